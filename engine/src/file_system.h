@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file.h"
+
+// The data root, "./media/" once the program has started.
+extern std::string gDataRootPath;
+
+namespace KX {
+
+// Opens a named file; asked in order by the file system.
+class FileReader {
+public:
+    virtual ~FileReader() = default;
+    virtual File* open(const std::string& fileName) = 0; // owned by the caller, or null
+};
+
+// Resolves (name, package) to a file name through the package lists and asks its readers.
+class FileSystem {
+public:
+    static inline FileSystem* instance = nullptr;
+
+    FileSystem();
+    ~FileSystem();
+
+    // Owned by the caller; null when the name is not listed or no reader has the file.
+    File* open(const std::string& name, const std::string& package = "default");
+    std::unique_ptr<File> openUnique(const std::string& name, const std::string& package = "default")
+    {
+        return std::unique_ptr<File>(open(name, package));
+    }
+
+    void setEntry(const std::string& package, const std::string& name, const std::string& fileName);
+    const std::map<std::string, std::map<std::string, std::string>>& packages() const { return mPackages; }
+
+private:
+    std::vector<std::unique_ptr<FileReader>> mReaders;
+    std::map<std::string, std::map<std::string, std::string>> mPackages;
+};
+
+} // namespace KX
