@@ -1,0 +1,34 @@
+#pragma once
+
+#include <pthread.h>
+
+namespace KX {
+
+// A plain (non-recursive) POSIX mutex.
+class Mutex {
+public:
+    Mutex() { pthread_mutex_init(&mMutex, nullptr); }
+    ~Mutex() { pthread_mutex_destroy(&mMutex); }
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+    void lock() { pthread_mutex_lock(&mMutex); }
+    void unlock() { pthread_mutex_unlock(&mMutex); }
+
+private:
+    pthread_mutex_t mMutex;
+};
+
+// Holds a mutex for the lifetime of a scope.
+class MutexLock {
+public:
+    explicit MutexLock(Mutex& mutex) : mMutex(mutex) { mMutex.lock(); }
+    ~MutexLock() { mMutex.unlock(); }
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
+
+private:
+    Mutex& mMutex;
+};
+
+} // namespace KX
