@@ -1,0 +1,3 @@
+#include "game_properties.h"
+
+GameProperties* gGameProperties = nullptr;
