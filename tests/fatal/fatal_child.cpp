@@ -4,7 +4,7 @@
 #include "function.h"
 #include "job_manager.h"
 
-#include "platform/crash_handler.h"
+#include "crash_handler.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +77,7 @@ void limitAddressSpace()
 
 int main(int argc, char** argv)
 {
-    platform::installCrashHandler();
+    KX::installCrashHandler();
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
 
