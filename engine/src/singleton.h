@@ -8,7 +8,7 @@ class Singleton {
 public:
     static inline T* instance = nullptr;
 
-    // The derived object is not built yet (or no longer) when these run; the pointer is only
+    // The derived part is not built yet (or gone already) in these two; the pointer is only
     // stored and compared, so the sanitizer's dynamic-type check does not apply.
     __attribute__((no_sanitize("vptr"))) Singleton() { instance = static_cast<T*>(this); }
     __attribute__((no_sanitize("vptr"))) virtual ~Singleton()
