@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "crash_handler.h"
 #include "file_system.h"
+#include "job_manager.h"
 #include "log_system.h"
 #include "profiler.h"
 #include "resource_scope_stack.h"
@@ -34,7 +36,7 @@ void deleteManager(T*& manager, const char* what)
 
 Application::Application()
 {
-    // (crash report) switch off the system fault dialog and install the crash handler here.
+    KX::installCrashHandler();
     mWindowInfo = new WindowInfo();
     mWindowInfo->mHideCursor = 0;
     initEngine();
@@ -72,7 +74,8 @@ void Application::initEngine()
     // mLexBindedFunctionManager = new KX::LexBindedFunctionManager(); (named commands)
 
     KX::logLine("Init JobManager...");
-    // mJobManager = new KX::JobManager();                             (background jobs)
+    step("create KX::JobManager");
+    mJobManager = new KX::JobManager(); // before the timer pins this thread: workers keep its mask
 
     KX::logLine("Init TimerManager...");
     step("create KX::TimerManager");
@@ -125,7 +128,10 @@ void Application::initEngine()
 
 void Application::destroyEngine()
 {
-    // mJobManager->clear();                      (background jobs: waits for a running job)
+    if (mJobManager) {
+        step("clear jobs");
+        mJobManager->clear(); // waits for a job whose thread still runs
+    }
 
     step("destroy");
     destroy();
@@ -147,7 +153,8 @@ void Application::destroyEngine()
     // Restores the main thread's previous affinity mask.
     deleteManager(mTimerManager, "delete KX::TimerManager");
 
-    // mJobManager (clears again), mObjectFactory  (jobs, object factory)
+    deleteManager(mJobManager, "delete KX::JobManager"); // clears again
+    // mObjectFactory                              (object factory)
     deleteManager(mLogSystem, "delete KX::LogSystem");
     // mLexBindedFunctionManager                   (named commands)
 
@@ -163,7 +170,10 @@ void Application::tick()
     mTimerManager->update();
     // (input) the mouse device's update; copy the key state to the previous one, read the new one.
     // (particles) mParticleSystem->update().
-    // (background jobs) if (mJobManager->update() != 0) { updateLoading(); return; }
+    if (mJobManager->update() != 0) {
+        updateLoading();
+        return;
+    }
     // (UI) mUIManager->update().
     // (sound) when enabled: applyListenerGain(mActive ? 1 : 0); mSoundManager->update().
     update();
@@ -173,8 +183,15 @@ void Application::paint()
 {
     if (!mRunning || !mActive)
         return;
-    // (background jobs) if (mJobManager->update() != 0) { renderLoading(); return; }
-    render();
+    renderFrame();
+}
+
+void Application::renderFrame()
+{
+    if (mJobManager && mJobManager->update() != 0)
+        renderLoading();
+    else
+        render();
 }
 
 void Application::activate()

@@ -51,6 +51,8 @@ public:
     void tick();
     // The window needs repainting.
     void paint();
+    // The frame of the loop: the loading screen while a job runs, else the game's.
+    void renderFrame();
     void activate();
     void deactivate();
     // Tears the engine down and ends the process with status 0.

@@ -16,7 +16,7 @@ TimerManager::TimerManager()
 
 TimerManager::~TimerManager()
 {
-    platform::setCurrentThreadAffinity(mPreviousAffinityMask);
+    platform::setCurrentThreadCpuMask(mPreviousAffinityMask);
     if (instance == this)
         instance = nullptr;
 }

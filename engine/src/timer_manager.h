@@ -21,7 +21,7 @@ public:
     void update();
 
     float mFrameTime = 0.0f;
-    platform::AffinityMask mPreviousAffinityMask;
+    platform::CpuMask mPreviousAffinityMask;
     int64_t mStartCount = 0;
     int64_t mFrequency = 0;
     int64_t mLastCount = 0;

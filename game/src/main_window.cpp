@@ -245,10 +245,8 @@ int runMessageLoop(MessageSource& source)
         }
 
         gApplication->tick();
-        if (gApplication->mRunning && gApplication->mActive) {
-            // (background jobs) if (mJobManager->update() != 0) renderLoading(); else render().
-            gApplication->render();
-        }
+        if (gApplication->mRunning && gApplication->mActive)
+            gApplication->renderFrame();
     }
     gApplication->mRunning = false;
     return 0;

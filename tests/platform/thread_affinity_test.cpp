@@ -8,40 +8,34 @@ namespace {
 
 void* readMask(void* out)
 {
-    *static_cast<platform::AffinityMask*>(out) = platform::currentThreadAffinity();
+    *static_cast<platform::CpuMask*>(out) = platform::currentThreadCpuMask();
     return nullptr;
 }
 
-TEST(ThreadAffinity, PinsRestoresAndStartsWorkersWithTheOriginalMask)
+TEST(ThreadAffinity, PinsRestoresAndStartsWorkersWithTheMaskFromBefore)
 {
-    const platform::AffinityMask before = platform::currentThreadAffinity();
-    ASSERT_TRUE(before.valid);
-    if (!CPU_ISSET(0, &before.set))
+    const platform::CpuMask before = platform::currentThreadCpuMask();
+    ASSERT_TRUE(before.mValid);
+    if (!CPU_ISSET(0, &before.mSet))
         GTEST_SKIP() << "processor 0 is not ours to use";
 
-    platform::AffinityMask previous;
+    platform::CpuMask previous;
     ASSERT_TRUE(platform::pinCurrentThreadToFirstProcessor(previous));
-    EXPECT_TRUE(CPU_EQUAL(&previous.set, &before.set));
-    const platform::AffinityMask pinned = platform::currentThreadAffinity();
-    EXPECT_EQ(CPU_COUNT(&pinned.set), 1);
-    EXPECT_TRUE(CPU_ISSET(0, &pinned.set));
-    const platform::AffinityMask original = platform::originalAffinity();
-    EXPECT_TRUE(CPU_EQUAL(&original.set, &before.set));
+    EXPECT_TRUE(CPU_EQUAL(&previous.mSet, &before.mSet));
+    const platform::CpuMask pinned = platform::currentThreadCpuMask();
+    EXPECT_EQ(CPU_COUNT(&pinned.mSet), 1);
+    EXPECT_TRUE(CPU_ISSET(0, &pinned.mSet));
 
-    // A worker started from the pinned thread runs with the original mask, not the pinned one.
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    platform::applyOriginalAffinity(attributes);
-    platform::AffinityMask worker;
+    // A worker started from the pinned thread with the kept mask is not pinned.
+    platform::CpuMask worker;
     pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, readMask, &worker), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    EXPECT_TRUE(CPU_EQUAL(&worker.set, &before.set));
+    ASSERT_TRUE(platform::startWorkerThread(thread, readMask, &worker, previous));
+    ASSERT_TRUE(platform::joinWorkerThread(thread));
+    EXPECT_TRUE(CPU_EQUAL(&worker.mSet, &before.mSet));
 
-    EXPECT_TRUE(platform::setCurrentThreadAffinity(previous));
-    const platform::AffinityMask after = platform::currentThreadAffinity();
-    EXPECT_TRUE(CPU_EQUAL(&after.set, &before.set));
+    EXPECT_TRUE(platform::setCurrentThreadCpuMask(previous));
+    const platform::CpuMask after = platform::currentThreadCpuMask();
+    EXPECT_TRUE(CPU_EQUAL(&after.mSet, &before.mSet));
 }
 
 } // namespace
