@@ -1,7 +1,10 @@
 #include "file_system.h"
 
+#include "config_manager.h"
+#include "engine_assert.h"
 #include "kxp_reader.h"
 #include "local_file.h"
+#include "lua_script.h"
 #include "string_utils.h"
 #include "zip_reader.h"
 
@@ -43,7 +46,56 @@ FileSystem::~FileSystem()
 
 std::string FileSystem::currentLanguage()
 {
-    return "en";
+    // Before the configuration exists no language is known: "localization" then finds nothing
+    // of its own and falls back to "default".
+    return ConfigManager::instance ? ConfigManager::instance->mCurrentLanguage : std::string();
+}
+
+void FileSystem::loadFileLists()
+{
+    const std::vector<std::string>* directories =
+        ConfigManager::instance ? ConfigManager::instance->currentPlatformDirectories() : nullptr;
+    if (!directories)
+        return;
+    for (const std::string& directory : std::vector<std::string>(*directories))
+        loadFileList(directory);
+}
+
+void FileSystem::loadFileList(const std::string& directory)
+{
+    LuaScript script;
+    KX_CHECK(script.load("filelist.lua", "default"), "Failed to load filelist.lua");
+    KX_CHECK(script.openTable("directories"), "");
+    KX_CHECK(script.openTable(directory), "");
+    for (LuaTableIterator it(script); it.valid(); it.next()) {
+        KX_CHECK(script.openCurrentTable(), "");
+        std::string scriptName;
+        KX_CHECK(script.getStringAt(1, &scriptName), "");
+        script.closeTable();
+        setEntry("default", scriptName, scriptName);
+        loadPackageList(scriptName);
+    }
+    script.closeTable();
+    script.closeTable();
+}
+
+void FileSystem::loadPackageList(const std::string& scriptName)
+{
+    LuaScript script;
+    if (!script.load(scriptName, "default"))
+        return;
+    std::string package;
+    KX_CHECK(script.getString("name", &package), "");
+    KX_CHECK(script.openTable("filelist"), "");
+    for (LuaTableIterator it(script); it.valid(); it.next()) {
+        KX_CHECK(script.openCurrentTable(), "");
+        std::string name, fileName;
+        KX_CHECK(script.getString("name", &name), "");
+        KX_CHECK(script.getString("filename", &fileName), "");
+        script.closeTable();
+        setEntry(package, name, fileName);
+    }
+    script.closeTable();
 }
 
 void FileSystem::setEntry(const std::string& package, const std::string& name, const std::string& fileName)

@@ -37,6 +37,13 @@ public:
         return std::unique_ptr<File>(open(name, package));
     }
 
+    // The package lists of every data directory of the current platform.
+    void loadFileLists();
+    // The package lists that "filelist.lua" names for the directory; malformed lists are fatal.
+    void loadFileList(const std::string& directory);
+    // One package list; a script that cannot be loaded is skipped.
+    void loadPackageList(const std::string& scriptName);
+
     void setEntry(const std::string& package, const std::string& name, const std::string& fileName);
     const std::map<std::string, std::map<std::string, std::string>>& packages() const { return mPackages; }
     const std::vector<std::unique_ptr<FileReader>>& readers() const { return mReaders; }

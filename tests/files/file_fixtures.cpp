@@ -7,6 +7,9 @@
 #include <minizip/zip.h>
 #include <unistd.h>
 
+#include "config_manager.h"
+#include "file_system.h"
+#include "stack_allocator.h"
 #include "kxp_writer.h"
 
 TempFolder::TempFolder()
@@ -80,3 +83,36 @@ void writeKxp(const std::string& path, const std::vector<std::pair<std::string, 
     ASSERT_TRUE(kxpack::buildArchive(list, archive, error)) << error;
     writeFile(path, archive);
 }
+
+DataFolder::DataFolder()
+{
+    mOldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(mFolder.path());
+    mOldRoot = gDataRootPath;
+    gDataRootPath = mFolder.path() + "media/";
+    std::filesystem::create_directories(gDataRootPath);
+}
+
+DataFolder::~DataFolder()
+{
+    std::filesystem::current_path(mOldCwd);
+    gDataRootPath = mOldRoot;
+}
+
+ConfigFixture::ConfigFixture(const std::string& language, const std::string& directories)
+    : mAllocators(std::make_unique<KX::EngineAllocators>())
+{
+    mAllocators->init();
+    writeFile(gDataRootPath + "config.lua",
+              "config = { platforms = { { name = \"pc\", directories = { " + directories +
+                  " }, resolution = { 1024, 768 } } }, currentPlatform = \"pc\", currentLanguage = \"" + language +
+                  "\" }\n");
+    KX::FileSystem* const previous = KX::FileSystem::instance;
+    {
+        KX::FileSystem loose;
+        mConfig = std::make_unique<KX::ConfigManager>();
+    }
+    KX::FileSystem::instance = previous;
+}
+
+ConfigFixture::~ConfigFixture() = default;

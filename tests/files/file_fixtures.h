@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,3 +30,35 @@ bool writeZip(const std::string& path, const std::vector<std::pair<std::string, 
 
 // A package archive made by the packer, entries placed in the order given.
 void writeKxp(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
+
+// Runs the test inside a fresh folder (for the bare-name fallback) with the data root in its
+// "media/" subfolder.
+class DataFolder {
+public:
+    DataFolder();
+    ~DataFolder();
+    const std::string& cwd() const { return mFolder.path(); }
+
+private:
+    TempFolder mFolder;
+    std::filesystem::path mOldCwd;
+    std::string mOldRoot;
+};
+
+namespace KX {
+class ConfigManager;
+class EngineAllocators;
+} // namespace KX
+
+// A configuration read from a "config.lua" written under the data root: platform "pc" with the
+// given directories, and the given language. Leaves its scratch allocator in place.
+class ConfigFixture {
+public:
+    explicit ConfigFixture(const std::string& language, const std::string& directories = "\"pc\"");
+    ~ConfigFixture();
+    KX::ConfigManager& config() { return *mConfig; }
+
+private:
+    std::unique_ptr<KX::EngineAllocators> mAllocators;
+    std::unique_ptr<KX::ConfigManager> mConfig;
+};

@@ -32,30 +32,6 @@ std::unique_ptr<KX::FileSystem> countingFileSystem(std::vector<std::string>& log
     return std::make_unique<KX::FileSystem>(std::move(readers));
 }
 
-// Runs the test inside dir (for the bare-name fallback) with the data root under it.
-class DataFolder {
-public:
-    DataFolder()
-    {
-        mOldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(mFolder.path());
-        mOldRoot = gDataRootPath;
-        gDataRootPath = mFolder.path() + "media/";
-        std::filesystem::create_directories(gDataRootPath);
-    }
-    ~DataFolder()
-    {
-        std::filesystem::current_path(mOldCwd);
-        gDataRootPath = mOldRoot;
-    }
-    const std::string& cwd() const { return mFolder.path(); }
-
-private:
-    TempFolder mFolder;
-    std::filesystem::path mOldCwd;
-    std::string mOldRoot;
-};
-
 std::string contentOf(KX::FileSystem& fs, const std::string& name, const std::string& package = "default")
 {
     std::unique_ptr<KX::File> file(fs.open(name, package));
@@ -117,22 +93,24 @@ TEST(FileSystem, FoldersAreNotFiles)
 
 TEST(FileSystem, PackagesMapNamesAndFallBackToDefault)
 {
+    DataFolder data;
+    ConfigFixture config("de");
     std::vector<std::string> asked;
     auto fs = countingFileSystem(asked);
     fs->setEntry("default", "strings_xml", "strings.xml");
     fs->setEntry("en", "strings_xml", "en/strings.xml");
     fs->setEntry("de", "strings_xml", "de/strings.xml");
-    fs->setEntry("en", "only_en", "en/only.txt");
+    fs->setEntry("de", "only_de", "de/only.txt");
     fs->setEntry("localization", "strings_xml", "never.xml");
     struct Case {
         std::string name, package, fileName;
     };
     const std::vector<Case> cases {
-        {"strings_xml", "localization", "en/strings.xml"}, // the current language
-        {"strings_xml", "de", "de/strings.xml"},
+        {"strings_xml", "localization", "de/strings.xml"}, // the current language
+        {"strings_xml", "en", "en/strings.xml"},
         {"strings_xml", "nope", "strings.xml"},            // unknown package
-        {"only_en", "localization", "en/only.txt"},
-        {"config", "en", "config.lua"},                    // known package, name only in default
+        {"only_de", "localization", "de/only.txt"},
+        {"config", "de", "config.lua"},                    // known package, name only in default
         {"strings_xml", "Localization", "strings.xml"},    // exact match only
     };
     for (const Case& c : cases) {
@@ -140,6 +118,16 @@ TEST(FileSystem, PackagesMapNamesAndFallBackToDefault)
         EXPECT_EQ(fs->open(c.name, c.package), nullptr);
         EXPECT_EQ(asked, (std::vector<std::string> {c.fileName, c.fileName})) << c.name << " in " << c.package;
     }
+}
+
+TEST(FileSystem, WithoutConfigurationLocalizationFallsBackToDefault)
+{
+    std::vector<std::string> asked;
+    auto fs = countingFileSystem(asked);
+    fs->setEntry("default", "strings_xml", "strings.xml");
+    fs->setEntry("en", "strings_xml", "en/strings.xml");
+    EXPECT_EQ(fs->open("strings_xml", "localization"), nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string> {"strings.xml", "strings.xml"}));
 }
 
 TEST(FileSystem, UnlistedNamesAskNoReader)
