@@ -3,7 +3,10 @@
 #include <thread>
 #include <vector>
 
+#include <fstream>
+
 #include "sound_system/sound_manager.h"
+#include "stack_allocator.h"
 #include "sound_test_support.h"
 
 using KX::Sound;
@@ -351,4 +354,60 @@ TEST_F(SoundManagerTest, SixChannelFilePlaysNothingAndFreesItsChannel)
     mManager->update();
     EXPECT_EQ(mManager->mChannels[size_t(channel)], nullptr);
     EXPECT_TRUE(mManager->mActiveList.empty());
+}
+
+TEST_F(SoundManagerTest, SoundListLoadsEveryEntryWithItsDefaults)
+{
+    KX::EngineAllocators allocators;
+    allocators.init();
+    addTone("click_miss_ogg", {1, 44100, 2000, 880.0, 0.5});
+    addTone("main_menu_ogg", {2, 44100, 30000, 220.0, 0.5});
+    const std::string script = (mDir / "sounds.lua").string();
+    std::ofstream(script) << R"(
+SoundResources = {
+    { filename = "click_miss_ogg", volume = 0.5, group = 0, priority = 3 },
+    { filename = "main_menu_ogg", group = 1, looped = 1, priority = "7" },
+    { filename = "plain_ogg", looped = true },
+    { filename = "" },
+    { volume = 0.1 },
+    "not a table",
+}
+)";
+    mFileSystem->setEntry("default", "sound_resources_lua", script);
+    mManager->loadSoundResources("sound_resources_lua", "default");
+    ASSERT_EQ(mManager->mNames.size(), 3u);
+
+    const auto& click = *mManager->mSlots[size_t(mManager->mNames["click_miss_ogg"])];
+    EXPECT_FLOAT_EQ(click.mVolume, 0.5f);
+    EXPECT_EQ(click.mGroup, 0);
+    EXPECT_FALSE(click.mLooped);
+    EXPECT_EQ(click.mPriority, 3u);
+    EXPECT_EQ(click.mChunkCount, 1);
+
+    const auto& music = *mManager->mSlots[size_t(mManager->mNames["main_menu_ogg"])];
+    EXPECT_FLOAT_EQ(music.mVolume, 1.0f);
+    EXPECT_EQ(music.mGroup, 1);
+    EXPECT_TRUE(music.mLooped);
+    EXPECT_EQ(music.mPriority, 7u);
+    EXPECT_EQ(music.mChunkCount, 3);
+
+    // A Lua boolean is not a flag; a missing file still takes its slot.
+    const auto& plain = *mManager->mSlots[size_t(mManager->mNames["plain_ogg"])];
+    EXPECT_FALSE(plain.mLooped);
+    EXPECT_FLOAT_EQ(plain.mVolume, 1.0f);
+    EXPECT_EQ(plain.mPriority, 0u);
+    EXPECT_EQ(plain.mChunkCount, 0);
+
+    // Listed sounds keep their settings when played by name.
+    const int channel = mManager->play("main_menu_ogg");
+    ASSERT_NE(channel, 0);
+    EXPECT_TRUE(mManager->mActiveList.empty());
+    EXPECT_EQ(mManager->mNames.size(), 3u);
+
+    // A script that is missing, or has no list, loads nothing.
+    mManager->loadSoundResources("no_such_lua", "default");
+    std::ofstream(mDir / "empty.lua") << "Other = {}\n";
+    mFileSystem->setEntry("default", "empty_lua", (mDir / "empty.lua").string());
+    mManager->loadSoundResources("empty_lua", "default");
+    EXPECT_EQ(mManager->mNames.size(), 3u);
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine_assert.h"
+#include "lua_script.h"
 
 KX::SoundManager* gSoundManager = nullptr;
 
@@ -233,8 +234,33 @@ void SoundManager::stopChannel(int channel)
 
 void SoundManager::loadSoundResources(const std::string& script, const std::string& package)
 {
-    (void)script;
-    (void)package;
+    if (!mEnabled)
+        return;
+    LuaScript lua;
+    if (!lua.load(script, package) || !lua.openTable("SoundResources"))
+        return;
+    for (LuaTableIterator entry(lua); entry; entry.next()) {
+        if (!lua.openCurrentTable())
+            continue;
+        SoundDesc desc;
+        float volume = 0.0f;
+        int group = 0;
+        bool looped = false;
+        unsigned priority = 0;
+        lua.getString("filename", &desc.mFileName);
+        if (lua.get("volume", &volume))
+            desc.mVolume = volume;
+        if (lua.get("group", &group))
+            desc.mGroup = group;
+        if (lua.getBool("looped", &looped))
+            desc.mLooped = looped;
+        if (lua.get("priority", &priority))
+            desc.mPriority = priority;
+        lua.closeTable();
+        if (!desc.mFileName.empty())
+            loadSound(desc);
+    }
+    lua.closeTable();
 }
 
 } // namespace KX
