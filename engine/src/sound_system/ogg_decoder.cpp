@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "file_system.h"
-#include "sound_system/sound_device.h"
+#include "log_system.h"
 
 namespace KX {
 
@@ -87,12 +87,12 @@ bool OggDecoder::open(const std::string& fileName)
     std::unique_ptr<File> file(FileSystem::instance ? FileSystem::instance->open(fileName, "default")
                                                     : nullptr);
     if (!file) {
-        soundLog("WARNING. Sound not found %s", fileName.c_str());
+        logLine("WARNING. Sound not found %s", fileName.c_str());
         return false;
     }
     const int size = file->size();
     if (size <= 0) {
-        soundLog("WARNING. Sound not found %s", fileName.c_str());
+        logLine("WARNING. Sound not found %s", fileName.c_str());
         return false;
     }
     mSource.mData = std::make_unique<unsigned char[]>(size_t(size));
@@ -118,7 +118,7 @@ bool OggDecoder::open(const std::string& fileName)
     const vorbis_info* info = ov_info(&mFile, -1);
     if (!info || info->channels < 1 || info->channels > 2) {
         // A chunk buffer holds 11025 samples of at most two 16-bit channels.
-        soundLog("WARNING. Sound %s has %i channels; only mono and stereo play", fileName.c_str(),
+        logLine("WARNING. Sound %s has %i channels; only mono and stereo play", fileName.c_str(),
                  info ? info->channels : 0);
         clear();
         return false;

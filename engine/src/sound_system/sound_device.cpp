@@ -1,19 +1,8 @@
 #include "sound_system/sound_device.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include "log_system.h"
 
 namespace KX {
-
-void soundLog(const char* format, ...)
-{
-    char line[4096];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    // No log sink is installed: the line goes nowhere.
-}
 
 bool checkALError(const char* file, int line)
 {
@@ -21,22 +10,22 @@ bool checkALError(const char* file, int line)
     if (error == AL_NO_ERROR)
         return false;
     const char* text = alGetString(error);
-    soundLog("OpenAL Error: %s at %s:%i", text ? text : "?", file, line);
+    logLine("OpenAL Error: %s at %s:%i", text ? text : "?", file, line);
     return true;
 }
 
 bool SoundDevice::init()
 {
-    soundLog("Creating AL Device...");
+    logLine("Creating AL Device...");
     mDevice = alcOpenDevice(nullptr);
     if (!mDevice) {
-        soundLog("ERROR: Failed to create AL Device");
+        logLine("ERROR: Failed to create AL Device");
         return true;
     }
-    soundLog("Creating AL Context...");
+    logLine("Creating AL Context...");
     mContext = alcCreateContext(mDevice, nullptr);
     if (!mContext) {
-        soundLog("ERROR: Failed to create AL context");
+        logLine("ERROR: Failed to create AL context");
         return true;
     }
     alcMakeContextCurrent(mContext);

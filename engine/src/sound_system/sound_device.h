@@ -5,9 +5,6 @@
 
 namespace KX {
 
-// Sound log lines are formatted and dropped, like every log line of the program.
-void soundLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Reads OpenAL's error after a call; logs it and returns true when there was one.
 bool checkALError(const char* file, int line);
 
