@@ -10,6 +10,7 @@
 #include "log_system.h"
 #include "profiler.h"
 #include "resource_scope_stack.h"
+#include "sound_system/sound_manager.h"
 #include "stack_allocator.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
@@ -101,7 +102,8 @@ void Application::initEngine()
     // mRenderSystem = new KX::RenderSystem();                         (render system)
 
     KX::logLine("Init SoundManager...");
-    // mSoundManager = new KX::SoundManager();                         (sound)
+    step("create KX::SoundManager");
+    mSoundManager = new KX::SoundManager(); // stays disabled when no audio device opens
 
     step("create KX::ResourceScopeStack");
     mResourceScopeStack = new KX::ResourceScopeStack();
@@ -147,7 +149,9 @@ void Application::destroyEngine()
     // delete mSystemFont; mSystemFont = nullptr;  (system font)
     // delete KX::UIFontManager::instance;         (UI fonts: deletes every cached font first)
 
-    // UIManager, ParticleSystem, SpriteManager, TextureManager, SoundManager, RenderSystem land here.
+    // UIManager, ParticleSystem, SpriteManager, TextureManager land here.
+    deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
+    // RenderSystem lands here.
     deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");
 
     // mInputManager                               (input)
@@ -182,7 +186,10 @@ void Application::tick()
         return;
     }
     // (UI) mUIManager->update().
-    // (sound) when enabled: applyListenerGain(mActive ? 1 : 0); mSoundManager->update().
+    if (mSoundManager && mSoundManager->mEnabled) {
+        applyListenerGain(mActive ? 1.0f : 0.0f);
+        mSoundManager->update();
+    }
     update();
 }
 
@@ -236,7 +243,8 @@ void Application::renderCursor(float)
 {
 }
 
-void Application::applyListenerGain(float)
+void Application::applyListenerGain(float gain)
 {
-    // (sound) when the sound manager is enabled: the listener gain = gain.
+    if (mSoundManager && mSoundManager->mEnabled)
+        mSoundManager->mDevice.updateListenerGain(gain > 0.0f);
 }
