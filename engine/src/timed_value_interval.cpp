@@ -121,9 +121,8 @@ T TimedValueInterval<T>::lineValue(int line, int time) const
         return (1.0f - x) * upper->value + x * lower->value;
 }
 
-template <class T>
-float TimedValueInterval<T>::value(int time) const
-    requires std::is_same_v<T, float>
+template <>
+float TimedValueInterval<float>::value(int time) const
 {
     // No lines (a curve missing from a file) is 0, not 0 / 0.
     const int count = valuesCount();
@@ -135,9 +134,8 @@ float TimedValueInterval<T>::value(int time) const
     return sum / float(count);
 }
 
-template <class T>
-Color TimedValueInterval<T>::averageColor() const
-    requires std::is_same_v<T, Color>
+template <>
+Color TimedValueInterval<Color>::averageColor() const
 {
     const int count = valuesCount();
     if (count < 1)

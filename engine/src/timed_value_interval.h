@@ -44,12 +44,10 @@ public:
 
     int valuesCount() const;
     T lineValue(int line, int time) const;
-    // The average of the lines at the time (the float curve).
-    float value(int time) const
-        requires std::is_same_v<T, float>;
-    // The average of the lines at time 0 (the colour curve).
-    Color averageColor() const
-        requires std::is_same_v<T, Color>;
+    // The average of the lines at the time; the float curve only.
+    float value(int time) const;
+    // The average of the lines at time 0; the colour curve only.
+    Color averageColor() const;
 
     void addKey(int line, int time, T value);
     void initLines();
@@ -78,5 +76,10 @@ private:
 
     std::vector<std::unique_ptr<timevalue>> mKeys;
 };
+
+template <>
+float TimedValueInterval<float>::value(int time) const;
+template <>
+Color TimedValueInterval<Color>::averageColor() const;
 
 } // namespace KX
