@@ -8,6 +8,7 @@
 #include "job_manager.h"
 #include "lex_binded_function_manager.h"
 #include "log_system.h"
+#include "object_factory.h"
 #include "profiler.h"
 #include "resource_scope_stack.h"
 #include "sound_system/sound_manager.h"
@@ -64,7 +65,8 @@ void Application::initEngine()
     step("create KX::Profiler");
     mProfiler = new KX::Profiler();
 
-    // mObjectFactory = new KX::ObjectFactory();                       (object factory)
+    step("create KX::ObjectFactory");
+    mObjectFactory = new KX::ObjectFactory();
 
     step("create KX::LogSystem");
     mLogSystem = new KX::LogSystem();
@@ -165,7 +167,7 @@ void Application::destroyEngine()
     deleteManager(mTimerManager, "delete KX::TimerManager");
 
     deleteManager(mJobManager, "delete KX::JobManager"); // clears again
-    // mObjectFactory                              (object factory)
+    deleteManager(mObjectFactory, "delete KX::ObjectFactory");
     deleteManager(mLogSystem, "delete KX::LogSystem");
     deleteManager(mLexBindedFunctionManager, "delete KX::LexBindedFunctionManager");
 
