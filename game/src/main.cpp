@@ -7,6 +7,8 @@
 #include "game_properties.h"
 #include "main_window.h"
 #include "platform/single_instance.h"
+#include "platform/window.h"
+#include "render_system.h"
 
 int main()
 {
@@ -31,7 +33,10 @@ int main()
 
     application->mRunning = false;
     createMainWindow();
-    // (render system) KX::RenderSystem::init(): the graphics device on the main window.
+    int virtualWidth = 0, virtualHeight = 0;
+    platformResolution(virtualWidth, virtualHeight);
+    application->mRenderSystem->init(application->mWindowInfo->mHwnd->nativeHandle(), virtualWidth,
+                                     virtualHeight);
     // (input) KX::InputManager::init(): the system mouse.
     application->create();
     application->mRunning = true;

@@ -4,9 +4,11 @@
 
 #include "application.h"
 #include "application_icon.h"
+#include "config_manager.h"
 #include "engine_assert.h"
 #include "game_properties.h"
 #include "platform/cursor.h"
+#include "render_system.h"
 #include "window_layout.h"
 
 int32_t gDesktopWidth = 0;
@@ -15,7 +17,7 @@ platform::SingleInstance* gInstanceGuard = nullptr;
 
 namespace {
 
-// Until the configuration manager lands, the resolution its current platform will give.
+// The virtual resolution when no configuration has been read (the window tests).
 constexpr int FALLBACK_PLATFORM_WIDTH = 1024;
 constexpr int FALLBACK_PLATFORM_HEIGHT = 768;
 
@@ -85,6 +87,12 @@ public:
 
 void platformResolution(int& width, int& height)
 {
+    const KX::ConfigManager* config = KX::ConfigManager::instance;
+    if (config && config->mCurrentPlatform) {
+        width = config->mCurrentPlatform->mWidth;
+        height = config->mCurrentPlatform->mHeight;
+        return;
+    }
     width = FALLBACK_PLATFORM_WIDTH;
     height = FALLBACK_PLATFORM_HEIGHT;
 }
@@ -163,9 +171,8 @@ void resetWindow()
         window.show();
     }
 
-    if (gApplication->mRunning) {
-        // (render system) KX::RenderSystem::resetDevice() for the new back-buffer size.
-    }
+    if (gApplication->mRunning && gApplication->mRenderSystem)
+        gApplication->mRenderSystem->resetDevice();
 
     applicationActivated();
 }
