@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "crash_handler.h"
 #include "file_system.h"
 #include "game_application.h"
 #include "game_properties.h"
@@ -12,6 +13,8 @@
 
 int main()
 {
+    // Before anything can fault: the crash report covers the whole start-up.
+    KX::installCrashHandler();
     // POSIX threads need no attaching here.
     gDataRootPath = "./media/";
 
