@@ -1,0 +1,103 @@
+// A process that saves in a loop is killed at random instants; every save file must then
+// be a complete old or new version, never damaged or missing.
+#include "game_properties.h"
+#include "save_file.h"
+
+#include <csignal>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "temp_user_folder.h"
+
+namespace {
+
+class SaveCrashTest : public TempUserFolder {};
+
+pid_t spawnHelper(const std::string& argument)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(SAVE_CRASH_HELPER, SAVE_CRASH_HELPER, argument.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+struct Saved {
+    bool valid = false;
+    std::int32_t listCounter = -1;
+    std::int32_t profileCounter = -1;
+};
+
+std::int32_t counterInName(const std::u16string& name)
+{
+    std::int32_t value = 0;
+    for (std::size_t i = 1; i < name.size() && name[i] >= u'0' && name[i] <= u'9'; ++i)
+        value = value * 10 + (name[i] - u'0');
+    return value;
+}
+
+Saved readSaved()
+{
+    Saved saved;
+    GameProperties reader;
+    if (reader.readProfileList(false) != 0 || reader.mProfiles.size() != 1)
+        return saved;
+    saved.listCounter = counterInName(reader.mProfiles[0].mName);
+    const bool profileRead = reader.readProfile(true) == 0;
+    saved.profileCounter = reader.mCurrentRecord.mStats[0].mScore;
+    reader.mProfiles.clear(); // save nothing
+    saved.valid = profileRead;
+    return saved;
+}
+
+} // namespace
+
+TEST_F(SaveCrashTest, KilledWhileSavingLeavesTheOldOrTheNewFile)
+{
+    constexpr int KILLS = 1000;
+    std::signal(SIGPIPE, SIG_IGN);
+
+    int status = 0;
+    const pid_t first = spawnHelper("--once");
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Saved previous = readSaved();
+    ASSERT_TRUE(previous.valid);
+
+    std::minstd_rand random(20240611);
+    std::uniform_int_distribution<int> delayMicros(0, 4000);
+    int advanced = 0;
+    for (int kill = 0; kill < KILLS; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = spawnHelper(std::to_string(ready[1]));
+        ASSERT_GT(child, 0);
+        ::close(ready[1]);
+        char byte = 0;
+        // Wait until the helper has read its files and starts saving, then let it run a while.
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        ::usleep(useconds_t(delayMicros(random)));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started) << "the helper did not start (status " << status << ")";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        const Saved now = readSaved();
+        ASSERT_TRUE(now.valid) << "after kill " << kill;
+        // The list is saved before the profile, so it is the same pass or one ahead.
+        ASSERT_TRUE(now.listCounter == now.profileCounter || now.listCounter == now.profileCounter + 1)
+            << "after kill " << kill << ": list " << now.listCounter << ", profile " << now.profileCounter;
+        ASSERT_GE(now.profileCounter, previous.profileCounter) << "after kill " << kill;
+        if (now.profileCounter > previous.profileCounter)
+            ++advanced;
+        previous = now;
+    }
+    EXPECT_GT(advanced, 0);
+    std::printf("%d kills, %d of them after at least one more complete save, final counter %d, "
+                "%d temporary files left by interrupted writes\n",
+                KILLS, advanced, previous.profileCounter, countTemporaryFiles());
+}
