@@ -4,6 +4,7 @@
 #include "save_file.h"
 
 #include <csignal>
+#include <spawn.h>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -15,13 +16,21 @@ namespace {
 
 class SaveCrashTest : public TempUserFolder {};
 
-pid_t spawnHelper(const std::string& argument)
+// posix_spawn rather than fork: copying the page tables of a sanitized parent a thousand
+// times would take longer than the whole test should.
+pid_t spawnHelper(const std::string& argument, int closeInChild = -1)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl(SAVE_CRASH_HELPER, SAVE_CRASH_HELPER, argument.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (closeInChild >= 0)
+        posix_spawn_file_actions_addclose(&actions, closeInChild);
+    std::string program = SAVE_CRASH_HELPER;
+    std::string arg = argument;
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    pid_t child = -1;
+    if (::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
     return child;
 }
 
@@ -68,12 +77,12 @@ TEST_F(SaveCrashTest, KilledWhileSavingLeavesTheOldOrTheNewFile)
     ASSERT_TRUE(previous.valid);
 
     std::minstd_rand random(20240611);
-    std::uniform_int_distribution<int> delayMicros(0, 4000);
+    std::uniform_int_distribution<int> delayMicros(0, 8000);
     int advanced = 0;
     for (int kill = 0; kill < KILLS; ++kill) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = spawnHelper(std::to_string(ready[1]));
+        const pid_t child = spawnHelper(std::to_string(ready[1]), ready[0]);
         ASSERT_GT(child, 0);
         ::close(ready[1]);
         char byte = 0;
