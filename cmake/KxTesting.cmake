@@ -12,11 +12,26 @@ function(kx_add_gtest name)
                                              KX_RUN_DIR="${KX_RUN_DIR}")
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
   file(MAKE_DIRECTORY ${home})
+  # The environment comes from a small launcher script: the test discovery splits list-valued
+  # properties, so an ENVIRONMENT list would keep only its first entry.
+  set(launcher ${CMAKE_BINARY_DIR}/test-env/${name}.sh)
+  set(script "#!/bin/sh\n")
+  foreach(var SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+              XDG_DATA_HOME=${home} XDG_RUNTIME_DIR=${home} ${ARG_ENV})
+    string(APPEND script "export '${var}'\n")
+  endforeach()
+  string(APPEND script "exec \"$@\"\n")
+  file(WRITE ${launcher} "${script}")
+  file(CHMOD ${launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${launcher})
+  # An empty LABELS would swallow the next property; several labels need escaped separators.
+  set(properties TIMEOUT 300)
+  if(ARG_LABELS)
+    string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
+    list(APPEND properties LABELS "${labels}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;XDG_DATA_HOME=${home};XDG_RUNTIME_DIR=${home};${ARG_ENV}"
-      LABELS "${ARG_LABELS}"
-      TIMEOUT 300)
+    PROPERTIES ${properties})
 endfunction()

@@ -1,29 +1,40 @@
 #include "engine_assert.h"
 
+#include "platform/message_box.h"
+#include "string_utils.h"
+
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 #include <unistd.h>
 
 namespace KX {
 
-[[noreturn]] void engineAssert(const char* name, const char* description, const char* file, int line)
+std::string fatalReportText(const std::string& name, const std::string& description, const char* file,
+                            int line)
 {
     std::string text = "Name:\n  ";
-    text += name ? name : "";
+    text += name;
     text += "\n\nDescription:\n  ";
-    text += description ? description : "";
+    text += description;
     text += "\n\nFile:\n  ";
     text += file ? file : "";
     text += "\n\nLine:\n  ";
-    text += std::to_string(line);
-    std::fprintf(stderr, "An error was occured\n%s\n", text.c_str());
-    std::fflush(stderr);
-    const char* answer = std::getenv("KX_FATAL_ANSWER");
-    if (answer && std::strcmp(answer, "cancel") == 0)
+    text += toString(line);
+    return text;
+}
+
+[[noreturn]] void engineAssert(const std::string& name, const std::string& description, const char* file,
+                               int line)
+{
+    // A few reports are kept in Windows-1251; the box and the terminal want UTF-8.
+    const std::string shown =
+        isValidUtf8(description) ? description : windows1251ToUtf8(description);
+    const std::string text = fatalReportText(name, shown, file, line);
+
+    if (platform::showOkCancelBox("An error was occured", text.c_str(), platform::BoxIcon::STOP) ==
+        platform::BoxAnswer::CANCEL)
         _exit(255);
+
     std::raise(SIGTRAP);
     std::abort();
 }

@@ -1,15 +1,39 @@
 #include "file_system.h"
 
+#include "config_manager.h"
+#include "engine_assert.h"
+#include "kxp_reader.h"
 #include "local_file.h"
+#include "lua_script.h"
+#include "string_utils.h"
+#include "zip_reader.h"
 
 std::string gDataRootPath;
 
 namespace KX {
 
-FileSystem::FileSystem()
+namespace {
+
+std::vector<std::unique_ptr<FileReader>> defaultReaders()
+{
+    // The second archive reader answers as the first, with its own stream and table.
+    std::vector<std::unique_ptr<FileReader>> readers;
+    readers.push_back(std::make_unique<KXPReader>());
+    readers.push_back(std::make_unique<KXPReader>());
+    readers.push_back(std::make_unique<ZipReader>());
+    readers.push_back(std::make_unique<LocalReader>());
+    return readers;
+}
+
+} // namespace
+
+FileSystem::FileSystem() : FileSystem(defaultReaders())
+{
+}
+
+FileSystem::FileSystem(std::vector<std::unique_ptr<FileReader>> readers) : mReaders(std::move(readers))
 {
     instance = this;
-    mReaders.push_back(std::make_unique<LocalReader>());
     setEntry("default", "config", "config.lua");
     setEntry("default", "filelist.lua", "filelist.lua");
 }
@@ -20,30 +44,89 @@ FileSystem::~FileSystem()
         instance = nullptr;
 }
 
+std::string FileSystem::currentLanguage()
+{
+    // Before the configuration exists no language is known: "localization" then finds nothing
+    // of its own and falls back to "default".
+    return ConfigManager::instance ? ConfigManager::instance->mCurrentLanguage : std::string();
+}
+
+void FileSystem::loadFileLists()
+{
+    const std::vector<std::string>* directories =
+        ConfigManager::instance ? ConfigManager::instance->currentPlatformDirectories() : nullptr;
+    if (!directories)
+        return;
+    for (const std::string& directory : std::vector<std::string>(*directories))
+        loadFileList(directory);
+}
+
+void FileSystem::loadFileList(const std::string& directory)
+{
+    LuaScript script;
+    KX_CHECK(script.load("filelist.lua", "default"), "Failed to load filelist.lua");
+    KX_CHECK(script.openTable("directories"), "");
+    KX_CHECK(script.openTable(directory), "");
+    for (LuaTableIterator it(script); it.valid(); it.next()) {
+        KX_CHECK(script.openCurrentTable(), "");
+        std::string scriptName;
+        KX_CHECK(script.getStringAt(1, &scriptName), "");
+        script.closeTable();
+        setEntry("default", scriptName, scriptName);
+        loadPackageList(scriptName);
+    }
+    script.closeTable();
+    script.closeTable();
+}
+
+void FileSystem::loadPackageList(const std::string& scriptName)
+{
+    LuaScript script;
+    if (!script.load(scriptName, "default"))
+        return;
+    std::string package;
+    KX_CHECK(script.getString("name", &package), "");
+    KX_CHECK(script.openTable("filelist"), "");
+    for (LuaTableIterator it(script); it.valid(); it.next()) {
+        KX_CHECK(script.openCurrentTable(), "");
+        std::string name, fileName;
+        KX_CHECK(script.getString("name", &name), "");
+        KX_CHECK(script.getString("filename", &fileName), "");
+        script.closeTable();
+        setEntry(package, name, fileName);
+    }
+    script.closeTable();
+}
+
 void FileSystem::setEntry(const std::string& package, const std::string& name, const std::string& fileName)
 {
     mPackages[package][name] = fileName;
 }
 
+const std::string* FileSystem::findEntry(const std::string& name, const std::string& package) const
+{
+    auto p = mPackages.find(package);
+    if (p == mPackages.end())
+        return nullptr;
+    auto n = p->second.find(name);
+    return n == p->second.end() ? nullptr : &n->second;
+}
+
 File* FileSystem::open(const std::string& name, const std::string& package)
 {
-    const std::string* fileName = nullptr;
-    auto findIn = [&](const std::string& pkg) -> const std::string* {
-        auto p = mPackages.find(pkg);
-        if (p == mPackages.end())
-            return nullptr;
-        auto n = p->second.find(name);
-        return n == p->second.end() ? nullptr : &n->second;
-    };
-    fileName = findIn(package);
-    if (!fileName)
-        fileName = findIn("default");
+    std::string used = package == "localization" ? currentLanguage() : package;
+    const std::string* fileName = findEntry(name, used);
+    if (!fileName) {
+        used = "default";
+        fileName = findEntry(name, used);
+    }
     if (!fileName)
         return nullptr;
     for (auto& reader : mReaders) {
-        if (File* f = reader->open(*fileName))
-            return f;
+        if (File* file = reader->open(*fileName))
+            return file;
     }
+    (void)formatString("WARNING: Failed to find '%s' in package '%s'", name.c_str(), used.c_str());
     return nullptr;
 }
 

@@ -4,10 +4,18 @@
 
 namespace KX {
 
+int getUserDataFolder(std::string& folder)
+{
+    const std::string root = platform::userDataRoot();
+    folder = (root.empty() ? std::string("./") : root) + "Lumorra2/";
+    const bool created = platform::createDirectories(folder);
+    return root.empty() || !created ? 1 : 0;
+}
+
 std::string getUserDataFolder()
 {
-    const std::string folder = platform::userDataRoot() + "Lumorra2/";
-    platform::createDirectories(folder);
+    std::string folder;
+    getUserDataFolder(folder);
     return folder;
 }
 

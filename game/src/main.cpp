@@ -1,5 +1,43 @@
-// The process entry. The full start-up (settings, engine, window, loop) grows here.
+// The process entry: settings, the engine, the single-instance check, the window, the loop.
+#include <cstdlib>
+#include <memory>
+
+#include "file_system.h"
+#include "game_application.h"
+#include "game_properties.h"
+#include "main_window.h"
+#include "platform/single_instance.h"
+
 int main()
 {
-    return 0;
+    // POSIX threads need no attaching here.
+    gDataRootPath = "./media/";
+
+    gGameProperties = new GameProperties();
+    // (player data) read the profile list and the current profile's settings.
+
+    Application* application = new GameApplication();
+    gApplication = application;
+
+    std::unique_ptr<platform::SingleInstance> guard = platform::SingleInstance::acquire(application->mName);
+    if (!guard->isFirst()) {
+        // Another copy runs: bring it to the front and leave; the engine is not torn down.
+        guard->sendActivate();
+        delete application;
+        gApplication = nullptr;
+        return 0;
+    }
+    gInstanceGuard = guard.get();
+
+    application->mRunning = false;
+    createMainWindow();
+    // (render system) KX::RenderSystem::init(): the graphics device on the main window.
+    // (input) KX::InputManager::init(): the system mouse.
+    application->create();
+    application->mRunning = true;
+
+    runMessageLoop();
+
+    application->destroyEngine();
+    std::exit(0);
 }

@@ -31,7 +31,7 @@ std::string userDataRoot()
         home = (pw && pw->pw_dir && pw->pw_dir[0] == '/') ? pw->pw_dir : nullptr;
     }
     if (!home)
-        return "/tmp/";
+        return std::string();
     return withSlash(home) + ".local/share/";
 }
 

@@ -1,0 +1,250 @@
+#include "application.h"
+
+#include <cstdlib>
+
+#include "config_manager.h"
+#include "crash_handler.h"
+#include "file_system.h"
+#include "job_manager.h"
+#include "lex_binded_function_manager.h"
+#include "log_system.h"
+#include "profiler.h"
+#include "resource_scope_stack.h"
+#include "sound_system/sound_manager.h"
+#include "stack_allocator.h"
+#include "timer_manager.h"
+#include "ui/text_manager.h"
+
+Application* gApplication = nullptr;
+void (*gEngineStepObserver)(const char* step) = nullptr;
+
+namespace {
+
+void step(const char* what)
+{
+    if (gEngineStepObserver)
+        gEngineStepObserver(what);
+}
+
+template <class T>
+void deleteManager(T*& manager, const char* what)
+{
+    if (!manager)
+        return;
+    step(what);
+    delete manager;
+    manager = nullptr;
+}
+
+} // namespace
+
+Application::Application()
+{
+    KX::installCrashHandler();
+    mWindowInfo = new WindowInfo();
+    mWindowInfo->mHideCursor = 0;
+    initEngine();
+    mFileSystem->loadFileLists(); // once more: both runs register the same entries
+    KX::TextManager::instance->load();
+    mConfigManager->mVertexFormat = 0x15;
+    // (system font) mSystemFont from the font resource "system_font_fnt".
+}
+
+Application::~Application()
+{
+    // Frees only the window record: the single-instance exit does not tear the engine down.
+    delete mWindowInfo;
+    mWindowInfo = nullptr;
+}
+
+// Each step: its log line (dropped), then the manager, which publishes itself as its class's
+// instance. Steps whose manager is not in the engine yet are marked where they belong.
+void Application::initEngine()
+{
+    step("create KX::Profiler");
+    mProfiler = new KX::Profiler();
+
+    // mObjectFactory = new KX::ObjectFactory();                       (object factory)
+
+    step("create KX::LogSystem");
+    mLogSystem = new KX::LogSystem();
+
+    KX::logLine("Init EngineAllocators ...");
+    step("create KX::EngineAllocators");
+    mEngineAllocators = new KX::EngineAllocators();
+    mEngineAllocators->init();
+
+    KX::logLine("Init LexBindedFunctionManager...");
+    step("create KX::LexBindedFunctionManager");
+    mLexBindedFunctionManager = new KX::LexBindedFunctionManager();
+
+    KX::logLine("Init JobManager...");
+    step("create KX::JobManager");
+    mJobManager = new KX::JobManager(); // before the timer pins this thread: workers keep its mask
+
+    KX::logLine("Init TimerManager...");
+    step("create KX::TimerManager");
+    mTimerManager = new KX::TimerManager();
+
+    KX::logLine("Init FileSystem...");
+    step("create KX::FileSystem");
+    mFileSystem = new KX::FileSystem();
+
+    KX::logLine("Init TextManager...");
+    step("create KX::TextManager");
+    new KX::TextManager(); // reached through its instance only
+
+    KX::logLine("Init ConfigManager...");
+    step("create KX::ConfigManager");
+    mConfigManager = new KX::ConfigManager(); // reads the configuration script at once
+
+    KX::logLine("Init RenderSystem...");
+    // mRenderSystem = new KX::RenderSystem();                         (render system)
+
+    KX::logLine("Init SoundManager...");
+    step("create KX::SoundManager");
+    mSoundManager = new KX::SoundManager(); // stays disabled when no audio device opens
+
+    step("create KX::ResourceScopeStack");
+    mResourceScopeStack = new KX::ResourceScopeStack();
+
+    KX::logLine("Init ParticleSystem...");
+    // mParticleSystem = new KX::ParticleSystem();                     (particles)
+
+    KX::logLine("Init InputManager...");
+    // mInputManager = new KX::InputManager(this);                     (input)
+
+    KX::logLine("Init SpriteManager...");
+    // mSpriteManager = new KX::SpriteManager();                       (sprites)
+
+    KX::logLine("Init TextureManager...");
+    // mTextureManager = new KX::TextureManager();                     (textures)
+
+    KX::logLine("Init UIManager...");
+    // mUIManager = new KX::UIManager();                               (UI)
+
+    KX::logLine("Init UIFontManager...");
+    // new KX::UIFontManager();                                        (UI fonts; not kept)
+
+    mFileSystem->loadFileLists();
+
+    mActive = true;
+    mRunning = true;
+    if (gApplication)
+        applyListenerGain(1.0f);
+}
+
+void Application::destroyEngine()
+{
+    if (mJobManager) {
+        step("clear jobs");
+        mJobManager->clear(); // waits for a job whose thread still runs
+    }
+
+    step("destroy");
+    destroy();
+
+    mRunning = false;
+
+    // delete mSystemFont; mSystemFont = nullptr;  (system font)
+    // delete KX::UIFontManager::instance;         (UI fonts: deletes every cached font first)
+
+    // UIManager, ParticleSystem, SpriteManager, TextureManager land here.
+    deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
+    // RenderSystem lands here.
+    deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");
+
+    // mInputManager                               (input)
+
+    deleteManager(mConfigManager, "delete KX::ConfigManager");
+    deleteManager(mFileSystem, "delete KX::FileSystem");
+    KX::TextManager* textManager = KX::TextManager::instance;
+    deleteManager(textManager, "delete KX::TextManager");
+
+    // Restores the main thread's previous affinity mask.
+    deleteManager(mTimerManager, "delete KX::TimerManager");
+
+    deleteManager(mJobManager, "delete KX::JobManager"); // clears again
+    // mObjectFactory                              (object factory)
+    deleteManager(mLogSystem, "delete KX::LogSystem");
+    deleteManager(mLexBindedFunctionManager, "delete KX::LexBindedFunctionManager");
+
+    deleteManager(mEngineAllocators, "delete KX::EngineAllocators");
+
+    deleteManager(mProfiler, "delete KX::Profiler");
+}
+
+void Application::tick()
+{
+    if (!mRunning || !mActive)
+        return;
+    mTimerManager->update();
+    // (input) the mouse device's update; copy the key state to the previous one, read the new one.
+    // (particles) mParticleSystem->update().
+    if (mJobManager->update() != 0) {
+        updateLoading();
+        return;
+    }
+    // (UI) mUIManager->update().
+    if (mSoundManager && mSoundManager->mEnabled) {
+        applyListenerGain(mActive ? 1.0f : 0.0f);
+        mSoundManager->update();
+    }
+    update();
+}
+
+void Application::paint()
+{
+    if (!mRunning || !mActive)
+        return;
+    renderFrame();
+}
+
+void Application::renderFrame()
+{
+    if (mJobManager && mJobManager->update() != 0)
+        renderLoading();
+    else
+        render();
+}
+
+void Application::activate()
+{
+    mActive = true;
+    if (gApplication)
+        applyListenerGain(1.0f);
+}
+
+void Application::deactivate()
+{
+    mActive = false;
+    if (gApplication)
+        applyListenerGain(0.0f);
+}
+
+void Application::shutdown()
+{
+    destroyEngine();
+    std::exit(0);
+}
+
+void Application::renderLoading()
+{
+    // (render system, system font) begin the frame; dt = mFrameTime capped at 0.1 s; draw
+    // "FPS %f" (1 / dt) at (0, 0) and "Loading..." at (0, 20) in opaque white with mSystemFont at
+    // spacing 1; end the frame; present, flagging a lost device.
+}
+
+void Application::renderBorders(KX::Vector2&, KX::Vector2&)
+{
+}
+
+void Application::renderCursor(float)
+{
+}
+
+void Application::applyListenerGain(float gain)
+{
+    if (mSoundManager && mSoundManager->mEnabled)
+        mSoundManager->mDevice.updateListenerGain(gain > 0.0f);
+}

@@ -1,0 +1,44 @@
+#include "game_application.h"
+
+#include "string_utils.h"
+#include "ui/text_manager.h"
+
+GameApplication::GameApplication()
+{
+    // (game flow) register the command "openUrl".
+    mName = KX::wideToAnsi(KX::TextManager::instance->translate("LM2"));
+}
+
+void GameApplication::update()
+{
+}
+
+void GameApplication::render()
+{
+    // (render system) begin the frame into the scene texture, cleared to grey; end the frame;
+    // present.
+}
+
+void GameApplication::create()
+{
+}
+
+void GameApplication::destroy()
+{
+}
+
+void GameApplication::updateLoading()
+{
+}
+
+void GameApplication::renderLoading()
+{
+}
+
+void GameApplication::renderBorders(KX::Vector2&, KX::Vector2&)
+{
+}
+
+void GameApplication::renderCursor(float)
+{
+}

@@ -1,0 +1,8 @@
+-- Package "default": what every language shares, and the fallback for a resource that the
+-- current language's package does not list. Each entry maps a resource name to a file under the
+-- data root.
+name = "default"
+filelist = {
+    -- a language without its own texts shows the English ones
+    { name = "strings_xml", filename = "en/strings.xml" },
+}

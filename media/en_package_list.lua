@@ -1,0 +1,5 @@
+-- Package "en": the English resources ("localization" stands for it while the language is "en").
+name = "en"
+filelist = {
+    { name = "strings_xml", filename = "en/strings.xml" },
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+union SDL_Event;
+
+namespace platform {
+
+// What the window procedure handles; every other event is OTHER.
+enum class EventKind {
+    OTHER,
+    QUIT,              // the window was closed (or the process was asked to quit)
+    FOCUS_GAINED,      // the window became the active one
+    FOCUS_LOST,        // another window became active
+    MINIMISED,
+    RESTORED,
+    EXPOSED,           // the window needs repainting
+    SET_CURSOR,        // the pointer moved over or into the window
+    TOGGLE_FULLSCREEN, // Alt+Return pressed (key-down only)
+};
+
+struct Event {
+    EventKind kind = EventKind::OTHER;
+};
+
+// Removes one pending event, if there is one, and translates it. Never waits.
+bool pollEvent(Event& event);
+
+// Sees every raw event pollEvent removes (for the keyboard and mouse state kept in this layer).
+using RawEventObserver = void (*)(const SDL_Event& event);
+void setRawEventObserver(RawEventObserver observer);
+
+} // namespace platform

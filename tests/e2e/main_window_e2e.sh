@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The game's main window under Xvfb with no window manager:
+#   main_window_e2e.sh GAME CLOSER SCREEN_W SCREEN_H CLIENT_W CLIENT_H
+# Starts fullscreen (the default setting), switches to windowed and back with Alt+Enter,
+# checks that a second copy leaves at once with status 0, and closes the window.
+set -euo pipefail
+game=$1 closer=$2 screen_w=$3 screen_h=$4 client_w=$5 client_h=$6
+
+work=$(mktemp -d)
+xvfb_pid="" game_pid=""
+cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -f $work/game.log ]] && { echo "--- game output" >&2; cat "$work/game.log" >&2; }
+    exit 1
+}
+
+mkdir -m 700 "$work/runtime" "$work/data"
+export XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/data
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+
+Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+
+cd "$(dirname "$game")" # the data root "./media/" is relative to the working folder
+"$game" >"$work/game.log" 2>&1 &
+game_pid=$!
+
+find_windows() { xdotool search --name '^Lumorra 2$' 2>/dev/null || true; }
+wid=""
+for _ in $(seq 100); do
+    wid=$(find_windows | head -n1)
+    [[ -n $wid ]] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+    sleep 0.1
+done
+[[ -n $wid ]] || fail "no game window appeared"
+
+geometry() {
+    xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /^  Width/ {w=$2} /^  Height/ {h=$2} /Map State/ {m=$3} END {print x, y, w, h, m}'
+}
+
+# X requests are asynchronous: give the layout a moment to arrive. (Without a window manager
+# the decoration and stacking hints have no visible effect; the unit tests cover those calls.)
+expect_layout() { # x y w h what
+    local got=""
+    for _ in $(seq 50); do
+        got=$(geometry)
+        [[ $got == "$1 $2 $3 $4 IsViewable" ]] && return 0
+        sleep 0.1
+    done
+    fail "$5: expected '$1 $2 $3 $4 IsViewable', got '$got'"
+}
+
+alt_enter() {
+    xdotool windowfocus "$wid"
+    xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
+    xdotool key alt+Return
+}
+
+expect_layout 0 0 "$screen_w" "$screen_h" "fullscreen at start"
+
+# A click at the top-left corner is no system command: the layout stays.
+xdotool mousemove 13 0 click 1
+sleep 0.5
+expect_layout 0 0 "$screen_w" "$screen_h" "fullscreen after a click"
+
+alt_enter
+expect_layout $((screen_w / 2 - client_w / 2)) $((screen_h / 2 - client_h / 2)) "$client_w" "$client_h" \
+    "windowed after Alt+Enter"
+
+alt_enter
+expect_layout 0 0 "$screen_w" "$screen_h" "fullscreen after a second Alt+Enter"
+
+# A second copy hands over to the running one and leaves with status 0, showing no window.
+set +e
+timeout 20 "$game" >"$work/second.log" 2>&1
+second=$?
+set -e
+[[ $second -eq 0 ]] || fail "second copy exited with $second: $(cat "$work/second.log")"
+kill -0 "$game_pid" 2>/dev/null || fail "the first copy ended when the second started"
+[[ $(find_windows | wc -l) -eq 1 ]] || fail "the second copy showed a window"
+
+# Closing the window ends the game with status 0.
+"$closer" "$wid"
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "the game did not end when its window was closed"
+set +e
+wait "$game_pid"
+status=$?
+set -e
+game_pid=""
+[[ $status -eq 0 ]] || fail "the game exited with $status after the close"
+echo "PASS"
