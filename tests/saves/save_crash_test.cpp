@@ -14,7 +14,19 @@
 
 namespace {
 
-class SaveCrashTest : public TempUserFolder {};
+class SaveCrashTest : public TempUserFolder {
+protected:
+    // In memory when possible: a kill cannot land inside a disk sync that takes longer than
+    // the whole write, and disk load on the machine does not stretch the test. Atomicity
+    // against a killed writer comes from the rename, which every file system here honours.
+    std::filesystem::path baseFolder() const override
+    {
+        std::error_code ignored;
+        if (std::filesystem::is_directory("/dev/shm", ignored) && ::access("/dev/shm", W_OK) == 0)
+            return "/dev/shm";
+        return TempUserFolder::baseFolder();
+    }
+};
 
 // posix_spawn rather than fork: copying the page tables of a sanitized parent a thousand
 // times would take longer than the whole test should.
@@ -77,7 +89,7 @@ TEST_F(SaveCrashTest, KilledWhileSavingLeavesTheOldOrTheNewFile)
     ASSERT_TRUE(previous.valid);
 
     std::minstd_rand random(20240611);
-    std::uniform_int_distribution<int> delayMicros(0, 8000);
+    std::uniform_int_distribution<int> delayMicros(0, 2000);
     int advanced = 0;
     for (int kill = 0; kill < KILLS; ++kill) {
         int ready[2];

@@ -15,7 +15,7 @@ class TempUserFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kx-saves-XXXXXX").string();
+        std::string pattern = (baseFolder() / "kx-saves-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         mRoot = pattern;
         ::setenv("XDG_DATA_HOME", mRoot.c_str(), 1);
@@ -26,6 +26,8 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(mRoot, ignored);
     }
+
+    virtual std::filesystem::path baseFolder() const { return std::filesystem::temp_directory_path(); }
 
     std::filesystem::path gameFolder() const { return std::filesystem::path(mRoot) / "Lumorra2"; }
     std::filesystem::path file(const std::string& name) const { return gameFolder() / name; }
