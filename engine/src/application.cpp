@@ -8,7 +8,9 @@
 #include "job_manager.h"
 #include "lex_binded_function_manager.h"
 #include "log_system.h"
+#include "object_factory.h"
 #include "profiler.h"
+#include "render_system.h"
 #include "resource_scope_stack.h"
 #include "sound_system/sound_manager.h"
 #include "stack_allocator.h"
@@ -64,7 +66,8 @@ void Application::initEngine()
     step("create KX::Profiler");
     mProfiler = new KX::Profiler();
 
-    // mObjectFactory = new KX::ObjectFactory();                       (object factory)
+    step("create KX::ObjectFactory");
+    mObjectFactory = new KX::ObjectFactory();
 
     step("create KX::LogSystem");
     mLogSystem = new KX::LogSystem();
@@ -99,7 +102,8 @@ void Application::initEngine()
     mConfigManager = new KX::ConfigManager(); // reads the configuration script at once
 
     KX::logLine("Init RenderSystem...");
-    // mRenderSystem = new KX::RenderSystem();                         (render system)
+    step("create KX::RenderSystem");
+    mRenderSystem = new KX::RenderSystem(mWindowInfo, this); // no device until init
 
     KX::logLine("Init SoundManager...");
     step("create KX::SoundManager");
@@ -151,7 +155,7 @@ void Application::destroyEngine()
 
     // UIManager, ParticleSystem, SpriteManager, TextureManager land here.
     deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
-    // RenderSystem lands here.
+    deleteManager(mRenderSystem, "delete KX::RenderSystem");
     deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");
 
     // mInputManager                               (input)
@@ -165,7 +169,7 @@ void Application::destroyEngine()
     deleteManager(mTimerManager, "delete KX::TimerManager");
 
     deleteManager(mJobManager, "delete KX::JobManager"); // clears again
-    // mObjectFactory                              (object factory)
+    deleteManager(mObjectFactory, "delete KX::ObjectFactory");
     deleteManager(mLogSystem, "delete KX::LogSystem");
     deleteManager(mLexBindedFunctionManager, "delete KX::LexBindedFunctionManager");
 
@@ -230,9 +234,11 @@ void Application::shutdown()
 
 void Application::renderLoading()
 {
-    // (render system, system font) begin the frame; dt = mFrameTime capped at 0.1 s; draw
-    // "FPS %f" (1 / dt) at (0, 0) and "Loading..." at (0, 20) in opaque white with mSystemFont at
-    // spacing 1; end the frame; present, flagging a lost device.
+    // (system font) dt = mFrameTime capped at 0.1 s; "FPS %f" (1 / dt) at (0, 0) and
+    // "Loading..." at (0, 20) in opaque white with mSystemFont at spacing 1.
+    mRenderSystem->beginFrame();
+    mRenderSystem->endFrame();
+    mRenderSystem->present();
 }
 
 void Application::renderBorders(KX::Vector2&, KX::Vector2&)
