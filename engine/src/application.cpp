@@ -10,6 +10,7 @@
 #include "job_manager.h"
 #include "lex_binded_function_manager.h"
 #include "log_system.h"
+#include "object_factory.h"
 #include "profiler.h"
 #include "render_system.h"
 #include "resource_scope_stack.h"
@@ -74,7 +75,8 @@ void Application::initEngine()
     step("create KX::Profiler");
     mProfiler = new KX::Profiler();
 
-    // mObjectFactory = new KX::ObjectFactory();                       (object factory)
+    step("create KX::ObjectFactory");
+    mObjectFactory = new KX::ObjectFactory();
 
     step("create KX::LogSystem");
     mLogSystem = new KX::LogSystem();
@@ -109,7 +111,8 @@ void Application::initEngine()
     mConfigManager = new KX::ConfigManager(); // reads the configuration script at once
 
     KX::logLine("Init RenderSystem...");
-    // mRenderSystem = new KX::RenderSystem();                         (render system)
+    step("create KX::RenderSystem");
+    mRenderSystem = new KX::RenderSystem(mWindowInfo, this); // no device until init
 
     KX::logLine("Init SoundManager...");
     step("create KX::SoundManager");
@@ -163,7 +166,7 @@ void Application::destroyEngine()
 
     // UIManager, ParticleSystem, SpriteManager, TextureManager land here.
     deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
-    // RenderSystem lands here.
+    deleteManager(mRenderSystem, "delete KX::RenderSystem");
     deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");
 
     // mInputManager                               (input)
@@ -177,7 +180,7 @@ void Application::destroyEngine()
     deleteManager(mTimerManager, "delete KX::TimerManager");
 
     deleteManager(mJobManager, "delete KX::JobManager"); // clears again
-    // mObjectFactory                              (object factory)
+    deleteManager(mObjectFactory, "delete KX::ObjectFactory");
     deleteManager(mLogSystem, "delete KX::LogSystem");
     deleteManager(mLexBindedFunctionManager, "delete KX::LexBindedFunctionManager");
 
@@ -242,13 +245,13 @@ void Application::shutdown()
 
 void Application::renderLoading()
 {
-    if (!mRenderSystem || !mSystemFont)
-        return;
     mRenderSystem->beginFrame();
-    const float dt = std::min(mTimerManager->mFrameTime, 0.1f);
-    const KX::Color white(1.0f, 1.0f, 1.0f, 1.0f);
-    mSystemFont->drawText(KX::Vector2(0.0f, 0.0f), KX::formatString("FPS %f", 1.0f / dt), 1.0f, white);
-    mSystemFont->drawText(KX::Vector2(0.0f, 20.0f), "Loading...", 1.0f, white);
+    if (mSystemFont) {
+        const float dt = std::min(mTimerManager->mFrameTime, 0.1f);
+        const KX::Color white(1.0f, 1.0f, 1.0f, 1.0f);
+        mSystemFont->drawText(KX::Vector2(0.0f, 0.0f), KX::formatString("FPS %f", 1.0f / dt), 1.0f, white);
+        mSystemFont->drawText(KX::Vector2(0.0f, 20.0f), "Loading...", 1.0f, white);
+    }
     mRenderSystem->endFrame();
     mRenderSystem->present(); // flags a lost device
 }

@@ -171,16 +171,14 @@ TEST(ApplicationLoadingScreen, DrawsFrameRateAndLoadingInWhite)
 {
     gDataRootPath = std::string(KX_RUN_DIR) + "/media/";
     Application app;
-    WindowInfo window;
-    window.mWidth = 1024;
-    window.mHeight = 768;
     auto device = std::make_unique<platform::RecordingDevice>(0, 0, true);
     platform::RecordingDevice* recording = device.get();
-    KX::RenderSystem renderSystem(&window, nullptr);
+    app.mWindowInfo->mWidth = 1024;
+    app.mWindowInfo->mHeight = 768;
+    KX::RenderSystem& renderSystem = *app.mRenderSystem;
     renderSystem.init(std::move(device), 1024, 768);
     auto textures = std::make_unique<KX::TextureManager>();
     auto sprites = std::make_unique<KX::SpriteManager>();
-    app.mRenderSystem = &renderSystem;
     app.mSystemFont = new KX::Font();
     app.mSystemFont->load("system_font_fnt");
 
@@ -202,7 +200,8 @@ TEST(ApplicationLoadingScreen, DrawsFrameRateAndLoadingInWhite)
     EXPECT_EQ(atTop, 13);
     EXPECT_EQ(below, 10);
 
-    app.mRenderSystem = nullptr; // not the application's to delete here
+    sprites.reset();
+    textures.reset();
     app.destroyEngine();
     EXPECT_EQ(app.mSystemFont, nullptr);
 }
