@@ -18,6 +18,7 @@
 #include "sprite_manager.h"
 #include "stack_allocator.h"
 #include "string_utils.h"
+#include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
@@ -131,7 +132,9 @@ void Application::initEngine()
     // mSpriteManager = new KX::SpriteManager();                       (sprites)
 
     KX::logLine("Init TextureManager...");
-    // mTextureManager = new KX::TextureManager();                     (textures)
+    step("create KX::TextureManager");
+    mTextureManager = new KX::TextureManager();
+    mRenderSystem->setTextureProvider(mTextureManager); // the scene targets come from it
 
     KX::logLine("Init UIManager...");
     // mUIManager = new KX::UIManager();                               (UI)
@@ -164,7 +167,8 @@ void Application::destroyEngine()
     KX::UIFontManager* uiFonts = gUIFontManager;
     deleteManager(uiFonts, "delete KX::UIFontManager"); // deletes every cached font first
 
-    // UIManager, ParticleSystem, SpriteManager, TextureManager land here.
+    // UIManager, ParticleSystem, SpriteManager land here.
+    deleteManager(mTextureManager, "delete KX::TextureManager");
     deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
     deleteManager(mRenderSystem, "delete KX::RenderSystem");
     deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");

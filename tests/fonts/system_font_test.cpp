@@ -177,7 +177,6 @@ TEST(ApplicationLoadingScreen, DrawsFrameRateAndLoadingInWhite)
     app.mWindowInfo->mHeight = 768;
     KX::RenderSystem& renderSystem = *app.mRenderSystem;
     renderSystem.init(std::move(device), 1024, 768);
-    auto textures = std::make_unique<KX::TextureManager>();
     auto sprites = std::make_unique<KX::SpriteManager>();
     app.mSystemFont = new KX::Font();
     app.mSystemFont->load("system_font_fnt");
@@ -201,7 +200,6 @@ TEST(ApplicationLoadingScreen, DrawsFrameRateAndLoadingInWhite)
     EXPECT_EQ(below, 10);
 
     sprites.reset();
-    textures.reset();
     app.destroyEngine();
     EXPECT_EQ(app.mSystemFont, nullptr);
 }
