@@ -55,7 +55,8 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
         "create KX::Profiler",      "create KX::ObjectFactory", "create KX::LogSystem",     "create KX::EngineAllocators",
         "create KX::LexBindedFunctionManager",                  "create KX::JobManager",
         "create KX::TimerManager",  "create KX::FileSystem",    "create KX::TextManager",
-        "create KX::ConfigManager", "create KX::RenderSystem", "create KX::SoundManager",  "create KX::ResourceScopeStack", "create KX::TextureManager"};
+        "create KX::ConfigManager", "create KX::RenderSystem", "create KX::SoundManager",  "create KX::ResourceScopeStack", "create KX::TextureManager",
+        "create KX::UIFontManager"};
     EXPECT_EQ(gSteps, created);
 
     EXPECT_TRUE(app->mActive);
@@ -78,7 +79,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::TextureManager", "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack", "delete KX::ConfigManager", "delete KX::FileSystem",
+        "delete KX::UIFontManager", "delete KX::TextureManager", "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack", "delete KX::ConfigManager", "delete KX::FileSystem",
         "delete KX::TextManager", "delete KX::TimerManager", "delete KX::JobManager",
         "delete KX::ObjectFactory", "delete KX::LogSystem",   "delete KX::LexBindedFunctionManager", "delete KX::EngineAllocators",
         "delete KX::Profiler"};
