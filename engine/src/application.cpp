@@ -11,6 +11,7 @@
 #include "profiler.h"
 #include "resource_scope_stack.h"
 #include "sound_system/sound_manager.h"
+#include "sprite_manager.h"
 #include "stack_allocator.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
@@ -115,7 +116,8 @@ void Application::initEngine()
     // mInputManager = new KX::InputManager(this);                     (input)
 
     KX::logLine("Init SpriteManager...");
-    // mSpriteManager = new KX::SpriteManager();                       (sprites)
+    step("create KX::SpriteManager");
+    mSpriteManager = new KX::SpriteManager();
 
     KX::logLine("Init TextureManager...");
     // mTextureManager = new KX::TextureManager();                     (textures)
@@ -149,7 +151,9 @@ void Application::destroyEngine()
     // delete mSystemFont; mSystemFont = nullptr;  (system font)
     // delete KX::UIFontManager::instance;         (UI fonts: deletes every cached font first)
 
-    // UIManager, ParticleSystem, SpriteManager, TextureManager land here.
+    // UIManager and ParticleSystem land here.
+    deleteManager(mSpriteManager, "delete KX::SpriteManager"); // gives back its textures
+    // TextureManager lands here.
     deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
     // RenderSystem lands here.
     deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");

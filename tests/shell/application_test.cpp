@@ -12,6 +12,7 @@
 #include "platform/thread_affinity.h"
 #include "profiler.h"
 #include "resource_scope_stack.h"
+#include "sprite_manager.h"
 #include "stack_allocator.h"
 #include "timer_manager.h"
 
@@ -55,7 +56,8 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
         "create KX::Profiler",      "create KX::LogSystem",     "create KX::EngineAllocators",
         "create KX::LexBindedFunctionManager",                  "create KX::JobManager",
         "create KX::TimerManager",  "create KX::FileSystem",    "create KX::TextManager",
-        "create KX::ConfigManager", "create KX::SoundManager",  "create KX::ResourceScopeStack"};
+        "create KX::ConfigManager", "create KX::SoundManager",  "create KX::ResourceScopeStack",
+        "create KX::SpriteManager"};
     EXPECT_EQ(gSteps, created);
 
     EXPECT_TRUE(app->mActive);
@@ -69,6 +71,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     EXPECT_EQ(KX::TimerManager::instance, app->mTimerManager);
     EXPECT_EQ(KX::FileSystem::instance, app->mFileSystem);
     EXPECT_EQ(KX::ResourceScopeStack::instance, app->mResourceScopeStack);
+    EXPECT_EQ(KX::SpriteManager::instance, app->mSpriteManager);
     EXPECT_EQ(app->mProfiler->mNodeCount, 1u);
     EXPECT_EQ(app->mLogSystem->sinkCount(), 0u);
     ASSERT_NE(app->mWindowInfo, nullptr);
@@ -78,7 +81,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::SoundManager", "delete KX::ResourceScopeStack", "delete KX::ConfigManager", "delete KX::FileSystem",
+        "delete KX::SpriteManager", "delete KX::SoundManager", "delete KX::ResourceScopeStack", "delete KX::ConfigManager", "delete KX::FileSystem",
         "delete KX::TextManager", "delete KX::TimerManager", "delete KX::JobManager",
         "delete KX::LogSystem",   "delete KX::LexBindedFunctionManager", "delete KX::EngineAllocators",
         "delete KX::Profiler"};
@@ -86,6 +89,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     EXPECT_FALSE(app->mRunning);
     EXPECT_EQ(app->mTimerManager, nullptr);
     EXPECT_EQ(app->mFileSystem, nullptr);
+    EXPECT_EQ(app->mSpriteManager, nullptr);
     EXPECT_EQ(app->mProfiler, nullptr);
     gEngineStepObserver = nullptr;
     delete app;
