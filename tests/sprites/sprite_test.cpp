@@ -1,6 +1,8 @@
 #include "sprite_fixture.h"
 
 #include "animation.h"
+#include "file_system.h"
+#include "lua_script.h"
 #include "resource.h"
 
 using KX::Color;
@@ -466,6 +468,57 @@ TEST(SpriteTextureDeathTest, NoTextureManagerMeansNoTexture)
             sprite.initFromImage("pic_png", "default");
         },
         testing::ExitedWithCode(255), "Failed to load texture");
+}
+
+} // namespace
+
+namespace {
+
+// The atlases the media build draws, found through their package list as the game finds them.
+TEST_F(SpriteTest, GeneratedAtlasesLoadAsSprites)
+{
+    const std::string media = std::string(KX_RUN_DIR) + "/media/";
+    KX::FileSystem::instance->setEntry("default", "image_package_list_lua",
+                                       media + "image_package_list.lua");
+    KX::LuaScript list;
+    ASSERT_TRUE(list.load("image_package_list_lua", "default"));
+    ASSERT_TRUE(list.openTable("filelist"));
+    int entries = 0;
+    for (KX::LuaTableIterator entry(list); entry; entry.next()) {
+        ASSERT_TRUE(list.openCurrentTable());
+        std::string name, file;
+        ASSERT_TRUE(list.getString("name", &name));
+        ASSERT_TRUE(list.getString("filename", &file));
+        KX::FileSystem::instance->setEntry("default", name, media + file);
+        list.closeTable();
+        ++entries;
+    }
+    list.closeTable();
+    EXPECT_GE(entries, 4);
+
+    struct Case {
+        const char* script;
+        const char* table;
+        Vector2 size;
+    };
+    const Case cases[] = {
+        {"cursor_sprites", "cursor", {32, 32}},
+        {"screen_borders_sprites", "screen_leftborder", {192, 768}},
+        {"screen_borders_sprites", "screen_topborder", {1024, 192}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        Sprite* sprite = mSprites->createSprite(c.script, c.table, "default");
+        EXPECT_EQ(sprite->mSize, c.size);
+        const Rect rect = sprite->getSrcRect();
+        EXPECT_EQ(rect.width(), c.size.x);
+        EXPECT_EQ(rect.height(), c.size.y);
+        KX::Texture* texture = sprite->firstTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_LE(rect.mRight, float(texture->mWidth));
+        EXPECT_LE(rect.mBottom, float(texture->mHeight));
+        EXPECT_GE(rect.mLeft, 0.0f);
+    }
 }
 
 } // namespace
