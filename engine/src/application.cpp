@@ -8,10 +8,13 @@
 #include "job_manager.h"
 #include "lex_binded_function_manager.h"
 #include "log_system.h"
+#include "object_factory.h"
 #include "profiler.h"
+#include "render_system.h"
 #include "resource_scope_stack.h"
 #include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
+#include "texture_manager.h"
 #include "stack_allocator.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
@@ -65,7 +68,8 @@ void Application::initEngine()
     step("create KX::Profiler");
     mProfiler = new KX::Profiler();
 
-    // mObjectFactory = new KX::ObjectFactory();                       (object factory)
+    step("create KX::ObjectFactory");
+    mObjectFactory = new KX::ObjectFactory();
 
     step("create KX::LogSystem");
     mLogSystem = new KX::LogSystem();
@@ -100,7 +104,8 @@ void Application::initEngine()
     mConfigManager = new KX::ConfigManager(); // reads the configuration script at once
 
     KX::logLine("Init RenderSystem...");
-    // mRenderSystem = new KX::RenderSystem();                         (render system)
+    step("create KX::RenderSystem");
+    mRenderSystem = new KX::RenderSystem(mWindowInfo, this); // no device until init
 
     KX::logLine("Init SoundManager...");
     step("create KX::SoundManager");
@@ -120,7 +125,9 @@ void Application::initEngine()
     mSpriteManager = new KX::SpriteManager();
 
     KX::logLine("Init TextureManager...");
-    // mTextureManager = new KX::TextureManager();                     (textures)
+    step("create KX::TextureManager");
+    mTextureManager = new KX::TextureManager();
+    mRenderSystem->setTextureProvider(mTextureManager); // the scene targets come from it
 
     KX::logLine("Init UIManager...");
     // mUIManager = new KX::UIManager();                               (UI)
@@ -153,9 +160,9 @@ void Application::destroyEngine()
 
     // UIManager and ParticleSystem land here.
     deleteManager(mSpriteManager, "delete KX::SpriteManager"); // gives back its textures
-    // TextureManager lands here.
+    deleteManager(mTextureManager, "delete KX::TextureManager");
     deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
-    // RenderSystem lands here.
+    deleteManager(mRenderSystem, "delete KX::RenderSystem");
     deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");
 
     // mInputManager                               (input)
@@ -169,7 +176,7 @@ void Application::destroyEngine()
     deleteManager(mTimerManager, "delete KX::TimerManager");
 
     deleteManager(mJobManager, "delete KX::JobManager"); // clears again
-    // mObjectFactory                              (object factory)
+    deleteManager(mObjectFactory, "delete KX::ObjectFactory");
     deleteManager(mLogSystem, "delete KX::LogSystem");
     deleteManager(mLexBindedFunctionManager, "delete KX::LexBindedFunctionManager");
 
@@ -234,9 +241,11 @@ void Application::shutdown()
 
 void Application::renderLoading()
 {
-    // (render system, system font) begin the frame; dt = mFrameTime capped at 0.1 s; draw
-    // "FPS %f" (1 / dt) at (0, 0) and "Loading..." at (0, 20) in opaque white with mSystemFont at
-    // spacing 1; end the frame; present, flagging a lost device.
+    // (system font) dt = mFrameTime capped at 0.1 s; "FPS %f" (1 / dt) at (0, 0) and
+    // "Loading..." at (0, 20) in opaque white with mSystemFont at spacing 1.
+    mRenderSystem->beginFrame();
+    mRenderSystem->endFrame();
+    mRenderSystem->present();
 }
 
 void Application::renderBorders(KX::Vector2&, KX::Vector2&)

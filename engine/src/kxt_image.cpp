@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine_assert.h"
+#include "log_system.h"
 #include "stack_allocator.h"
 #include "string_utils.h"
 
@@ -138,6 +139,7 @@ int KXTImage::load(const std::string& name, const std::string& package)
         return 1;
     case ImageReadResult::WRONG_MAGIC:
         // Nothing is loaded; the probe keeps other files away from here.
+        logLine("Failed to load KXT image %s", name.c_str());
         return 0;
     case ImageReadResult::NO_SCRATCH:
         KX_FATAL("Failed to allocated memory block through the stack allocator");

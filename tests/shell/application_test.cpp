@@ -53,11 +53,11 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     gEngineStepObserver = recordStep;
     auto* app = new RecordingApplication();
     const std::vector<std::string> created = {
-        "create KX::Profiler",      "create KX::LogSystem",     "create KX::EngineAllocators",
+        "create KX::Profiler",      "create KX::ObjectFactory", "create KX::LogSystem",     "create KX::EngineAllocators",
         "create KX::LexBindedFunctionManager",                  "create KX::JobManager",
         "create KX::TimerManager",  "create KX::FileSystem",    "create KX::TextManager",
-        "create KX::ConfigManager", "create KX::SoundManager",  "create KX::ResourceScopeStack",
-        "create KX::SpriteManager"};
+        "create KX::ConfigManager", "create KX::RenderSystem", "create KX::SoundManager",  "create KX::ResourceScopeStack",
+        "create KX::SpriteManager", "create KX::TextureManager"};
     EXPECT_EQ(gSteps, created);
 
     EXPECT_TRUE(app->mActive);
@@ -81,9 +81,9 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::SpriteManager", "delete KX::SoundManager", "delete KX::ResourceScopeStack", "delete KX::ConfigManager", "delete KX::FileSystem",
+        "delete KX::SpriteManager", "delete KX::TextureManager", "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack", "delete KX::ConfigManager", "delete KX::FileSystem",
         "delete KX::TextManager", "delete KX::TimerManager", "delete KX::JobManager",
-        "delete KX::LogSystem",   "delete KX::LexBindedFunctionManager", "delete KX::EngineAllocators",
+        "delete KX::ObjectFactory", "delete KX::LogSystem",   "delete KX::LexBindedFunctionManager", "delete KX::EngineAllocators",
         "delete KX::Profiler"};
     EXPECT_EQ(gSteps, destroyed);
     EXPECT_FALSE(app->mRunning);

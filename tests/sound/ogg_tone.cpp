@@ -7,17 +7,17 @@
 
 namespace ogg_tone {
 
-std::vector<unsigned char> encodeTone(const ToneSpec& spec)
+std::vector<unsigned char> encodeTone(const ToneSpec& tone)
 {
-    std::vector<float> samples(size_t(spec.samples) * size_t(spec.channels));
-    for (long i = 0; i < spec.samples; ++i) {
-        const double t = double(i) / double(spec.rate);
-        const float v = float(spec.amplitude * std::sin(2.0 * M_PI * spec.frequency * t));
-        for (int c = 0; c < spec.channels; ++c)
-            samples[size_t(i) * size_t(spec.channels) + size_t(c)] = v;
+    std::vector<float> samples(size_t(tone.samples) * size_t(tone.channels));
+    for (long i = 0; i < tone.samples; ++i) {
+        const double t = double(i) / double(tone.rate);
+        const float v = float(tone.amplitude * std::sin(2.0 * M_PI * tone.frequency * t));
+        for (int c = 0; c < tone.channels; ++c)
+            samples[size_t(i) * size_t(tone.channels) + size_t(c)] = v;
     }
     std::vector<unsigned char> out;
-    soundgen::encodeOggVorbis(samples, spec.channels, spec.rate, 0.5f, 1234, out);
+    soundgen::encodeOggVorbis(samples, tone.channels, tone.rate, 0.5f, 1234, out);
     return out;
 }
 

@@ -15,7 +15,7 @@ struct ToneSpec {
 };
 
 // A sine tone, the same on every channel.
-std::vector<unsigned char> encodeTone(const ToneSpec& spec);
+std::vector<unsigned char> encodeTone(const ToneSpec& tone);
 // Writes the bytes to a file; false when that fails.
 bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
 

@@ -30,9 +30,9 @@ protected:
         mFileSystem->setEntry("default", name, path);
     }
 
-    void addTone(const std::string& name, const ogg_tone::ToneSpec& spec)
+    void addTone(const std::string& name, const ogg_tone::ToneSpec& tone)
     {
-        const auto bytes = ogg_tone::encodeTone(spec);
+        const auto bytes = ogg_tone::encodeTone(tone);
         ASSERT_FALSE(bytes.empty());
         addFile(name, bytes);
     }

@@ -104,10 +104,10 @@ TEST(SoundgenSynth, EffectsAreMonoNormalisedAndOfTheirLength)
 {
     for (const char* kind : {"pop", "click", "pluck", "chime", "thud"}) {
         SCOPED_TRACE(kind);
-        const SoundSpec spec = parseOne(std::string("effect e ") + kind + " length=0.2");
+        const SoundSpec desc = parseOne(std::string("effect e ") + kind + " length=0.2");
         Audio audio;
         std::string error;
-        ASSERT_TRUE(soundgen::renderEffect(spec, audio, error)) << error;
+        ASSERT_TRUE(soundgen::renderEffect(desc, audio, error)) << error;
         EXPECT_EQ(audio.mChannels, 1);
         EXPECT_EQ(audio.frames(), 8820u);
         EXPECT_NEAR(peakOf(audio), soundgen::PEAK, 1e-6);
@@ -122,10 +122,10 @@ TEST(SoundgenSynth, EffectsAreMonoNormalisedAndOfTheirLength)
 
 TEST(SoundgenSynth, MusicLoopIsWholeBarsAndSeamless)
 {
-    const SoundSpec spec = parseOne("music m tempo=120 bars=4 root=45 chords=0m,5M");
+    const SoundSpec desc = parseOne("music m tempo=120 bars=4 root=45 chords=0m,5M");
     Audio audio;
     std::string error;
-    ASSERT_TRUE(soundgen::renderMusic(spec, audio, error)) << error;
+    ASSERT_TRUE(soundgen::renderMusic(desc, audio, error)) << error;
     EXPECT_EQ(audio.mChannels, 2);
     EXPECT_EQ(audio.frames(), size_t(8 * 44100)); // 16 beats at 120 bpm
     EXPECT_NEAR(peakOf(audio), soundgen::PEAK, 1e-6);
@@ -150,12 +150,12 @@ TEST(SoundgenSynth, MusicLoopIsWholeBarsAndSeamless)
 
 TEST(SoundgenEncode, SameInputGivesSameBytesAndExactLength)
 {
-    const SoundSpec spec = parseOne("music m tempo=120 bars=1");
+    const SoundSpec desc = parseOne("music m tempo=120 bars=1");
     std::vector<unsigned char> first, second;
     for (auto* out : {&first, &second}) {
         Audio audio;
         std::string error;
-        ASSERT_TRUE(soundgen::renderMusic(spec, audio, error));
+        ASSERT_TRUE(soundgen::renderMusic(desc, audio, error));
         ASSERT_TRUE(soundgen::encodeOggVorbis(audio.mSamples, 2, 44100, 0.4f, 77, *out));
     }
     EXPECT_EQ(first, second);

@@ -39,33 +39,33 @@ bool parseDescription(const std::string& text, std::vector<SoundSpec>& out, std:
         std::string word;
         if (!(words >> word))
             continue;
-        SoundSpec spec;
-        spec.mLine = number;
+        SoundSpec desc;
+        desc.mLine = number;
         const std::string where = "line " + std::to_string(number) + ": ";
         if (word == "effect")
-            spec.mType = SoundSpec::EFFECT;
+            desc.mType = SoundSpec::EFFECT;
         else if (word == "music")
-            spec.mType = SoundSpec::MUSIC;
+            desc.mType = SoundSpec::MUSIC;
         else {
             error = where + "expected 'effect' or 'music', got '" + word + "'";
             return false;
         }
-        if (!(words >> spec.mName)) {
+        if (!(words >> desc.mName)) {
             error = where + "missing name";
             return false;
         }
-        for (char c : spec.mName) {
+        for (char c : desc.mName) {
             if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) {
                 error = where + "names use letters, digits and '_' only";
                 return false;
             }
         }
-        if (!names.insert(spec.mName).second) {
-            error = where + "'" + spec.mName + "' is described twice";
+        if (!names.insert(desc.mName).second) {
+            error = where + "'" + desc.mName + "' is described twice";
             return false;
         }
-        if (spec.mType == SoundSpec::EFFECT) {
-            if (!(words >> spec.mKind) || !kinds.count(spec.mKind)) {
+        if (desc.mType == SoundSpec::EFFECT) {
+            if (!(words >> desc.mKind) || !kinds.count(desc.mKind)) {
                 error = where + "effect kind must be pop, click, pluck, chime or thud";
                 return false;
             }
@@ -76,9 +76,9 @@ bool parseDescription(const std::string& text, std::vector<SoundSpec>& out, std:
                 error = where + "expected key=value, got '" + word + "'";
                 return false;
             }
-            spec.mValues[word.substr(0, eq)] = word.substr(eq + 1);
+            desc.mValues[word.substr(0, eq)] = word.substr(eq + 1);
         }
-        out.push_back(std::move(spec));
+        out.push_back(std::move(desc));
     }
     return true;
 }

@@ -30,22 +30,22 @@ int main(int argc, char** argv)
     const std::filesystem::path outDir(argv[2]);
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
-    for (const soundgen::SoundSpec& spec : specs) {
+    for (const soundgen::SoundSpec& desc : specs) {
         soundgen::Audio audio;
-        const bool ok = spec.mType == soundgen::SoundSpec::EFFECT ? soundgen::renderEffect(spec, audio, error)
-                                                                  : soundgen::renderMusic(spec, audio, error);
+        const bool ok = desc.mType == soundgen::SoundSpec::EFFECT ? soundgen::renderEffect(desc, audio, error)
+                                                                  : soundgen::renderMusic(desc, audio, error);
         if (!ok) {
             std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
             return 1;
         }
         std::vector<unsigned char> bytes;
-        const float quality = spec.mType == soundgen::SoundSpec::EFFECT ? 0.5f : 0.4f;
+        const float quality = desc.mType == soundgen::SoundSpec::EFFECT ? 0.5f : 0.4f;
         if (!soundgen::encodeOggVorbis(audio.mSamples, audio.mChannels, soundgen::SAMPLE_RATE, quality,
-                                       int(soundgen::nameHash(spec.mName) & 0x7FFFFFFF), bytes)) {
-            std::fprintf(stderr, "soundgen: %s: the encoder refused the format\n", spec.mName.c_str());
+                                       int(soundgen::nameHash(desc.mName) & 0x7FFFFFFF), bytes)) {
+            std::fprintf(stderr, "soundgen: %s: the encoder refused the format\n", desc.mName.c_str());
             return 1;
         }
-        const std::filesystem::path path = outDir / (spec.mName + ".ogg");
+        const std::filesystem::path path = outDir / (desc.mName + ".ogg");
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         if (!out) {

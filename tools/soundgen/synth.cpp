@@ -68,11 +68,11 @@ double envelope(double t, double attack, double tau)
     return rise * std::exp(-t / tau);
 }
 
-bool positive(const SoundSpec& spec, const char* key, double value, std::string& error)
+bool positive(const SoundSpec& desc, const char* key, double value, std::string& error)
 {
     if (value > 0.0 && std::isfinite(value))
         return true;
-    error = "line " + std::to_string(spec.mLine) + ": " + key + " must be a positive number";
+    error = "line " + std::to_string(desc.mLine) + ": " + key + " must be a positive number";
     return false;
 }
 
@@ -111,7 +111,7 @@ void normalisePeak(Audio& audio, float peak)
         s *= scale;
 }
 
-bool renderEffect(const SoundSpec& spec, Audio& out, std::string& error)
+bool renderEffect(const SoundSpec& desc, Audio& out, std::string& error)
 {
     struct Defaults {
         const char* kind;
@@ -123,44 +123,44 @@ bool renderEffect(const SoundSpec& spec, Audio& out, std::string& error)
     };
     const Defaults* d = nullptr;
     for (const Defaults& candidate : defaults)
-        if (spec.mKind == candidate.kind)
+        if (desc.mKind == candidate.kind)
             d = &candidate;
     if (!d) {
-        error = "line " + std::to_string(spec.mLine) + ": unknown effect kind '" + spec.mKind + "'";
+        error = "line " + std::to_string(desc.mLine) + ": unknown effect kind '" + desc.mKind + "'";
         return false;
     }
-    const double freq = spec.number("freq", d->freq);
-    const double length = spec.number("length", d->length);
-    if (!positive(spec, "freq", freq, error) || !positive(spec, "length", length, error))
+    const double freq = desc.number("freq", d->freq);
+    const double length = desc.number("length", d->length);
+    if (!positive(desc, "freq", freq, error) || !positive(desc, "length", length, error))
         return false;
     if (freq >= SAMPLE_RATE / 2.0) {
-        error = "line " + std::to_string(spec.mLine) + ": freq must stay below 22050";
+        error = "line " + std::to_string(desc.mLine) + ": freq must stay below 22050";
         return false;
     }
 
     const size_t frames = size_t(std::lround(length * SAMPLE_RATE));
     out.mChannels = 1;
     out.mSamples.assign(frames, 0.0f);
-    Noise noise(nameHash(spec.mName));
+    Noise noise(nameHash(desc.mName));
     BandPass band(std::min(freq, 18000.0), 1.5);
     BandPass low(std::min(freq * 3.0, 18000.0), 0.7);
     double phase = 0.0;
     for (size_t i = 0; i < frames; ++i) {
         const double t = double(i) / SAMPLE_RATE;
         double v = 0.0;
-        if (spec.mKind == "pop") {
+        if (desc.mKind == "pop") {
             // A quick downward sweep with a breath of noise at the start.
             const double f = freq * (0.6 + 1.0 * std::exp(-t / (length * 0.25)));
             phase += TWO_PI * f / SAMPLE_RATE;
             v = std::sin(phase) * envelope(t, 0.002, length * 0.25) +
                 0.3 * noise.next() * envelope(t, 0.0005, 0.004);
-        } else if (spec.mKind == "click") {
+        } else if (desc.mKind == "click") {
             v = band.process(noise.next()) * envelope(t, 0.0005, length / 6.0);
-        } else if (spec.mKind == "pluck") {
+        } else if (desc.mKind == "pluck") {
             const double tau = length / 3.0;
             for (int k = 1; k <= 3; ++k)
                 v += std::sin(TWO_PI * freq * k * t) / k * envelope(t, 0.003, tau / k);
-        } else if (spec.mKind == "chime") {
+        } else if (desc.mKind == "chime") {
             static const double ratios[] = {1.0, 2.756, 5.404, 8.933};
             static const double amps[] = {1.0, 0.5, 0.3, 0.15};
             for (int k = 0; k < 4; ++k)
@@ -183,13 +183,13 @@ bool renderEffect(const SoundSpec& spec, Audio& out, std::string& error)
     return true;
 }
 
-bool renderMusic(const SoundSpec& spec, Audio& out, std::string& error)
+bool renderMusic(const SoundSpec& desc, Audio& out, std::string& error)
 {
-    const std::string where = "line " + std::to_string(spec.mLine) + ": ";
-    const double tempo = spec.number("tempo", 96.0);
-    const double bars = spec.number("bars", 16.0);
-    const double root = spec.number("root", 45.0);
-    if (!positive(spec, "tempo", tempo, error) || !positive(spec, "bars", bars, error))
+    const std::string where = "line " + std::to_string(desc.mLine) + ": ";
+    const double tempo = desc.number("tempo", 96.0);
+    const double bars = desc.number("bars", 16.0);
+    const double root = desc.number("root", 45.0);
+    if (!positive(desc, "tempo", tempo, error) || !positive(desc, "bars", bars, error))
         return false;
     if (bars != std::floor(bars) || bars > 256) {
         error = where + "bars must be a whole number up to 256";
@@ -200,7 +200,7 @@ bool renderMusic(const SoundSpec& spec, Audio& out, std::string& error)
         bool minor;
     };
     std::vector<Chord> chords;
-    for (const std::string& token : splitList(spec.text("chords", "0m,8M,3M,10M"))) {
+    for (const std::string& token : splitList(desc.text("chords", "0m,8M,3M,10M"))) {
         char* end = nullptr;
         const long offset = std::strtol(token.c_str(), &end, 10);
         if (end == token.c_str() || (std::string(end) != "M" && std::string(end) != "m")) {
@@ -214,7 +214,7 @@ bool renderMusic(const SoundSpec& spec, Audio& out, std::string& error)
         return false;
     }
     bool pad = false, bass = false, arp = false, perc = false;
-    for (const std::string& voice : splitList(spec.text("voices", "pad,bass,arp,perc"))) {
+    for (const std::string& voice : splitList(desc.text("voices", "pad,bass,arp,perc"))) {
         if (voice == "pad")
             pad = true;
         else if (voice == "bass")
@@ -234,7 +234,7 @@ bool renderMusic(const SoundSpec& spec, Audio& out, std::string& error)
     const size_t loopFrames = size_t(std::lround(bars * bar * SAMPLE_RATE));
     const size_t tailFrames = size_t(10 * SAMPLE_RATE);
     std::vector<float> left(loopFrames + tailFrames, 0.0f), right(loopFrames + tailFrames, 0.0f);
-    Noise noise(nameHash(spec.mName));
+    Noise noise(nameHash(desc.mName));
 
     // One note: a sum of partials under an envelope, panned (-1 left .. 1 right).
     auto note = [&](double start, double hz, double duration, double attack, double tau, double gain,

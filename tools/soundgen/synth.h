@@ -18,10 +18,10 @@ struct Audio {
     size_t frames() const { return mSamples.size() / size_t(mChannels); }
 };
 
-// A mono effect of the spec's kind. False with a message on a bad value.
-bool renderEffect(const SoundSpec& spec, Audio& out, std::string& error);
+// A mono effect of the desc's kind. False with a message on a bad value.
+bool renderEffect(const SoundSpec& desc, Audio& out, std::string& error);
 // A stereo loop of a whole number of bars whose end runs seamlessly into its start.
-bool renderMusic(const SoundSpec& spec, Audio& out, std::string& error);
+bool renderMusic(const SoundSpec& desc, Audio& out, std::string& error);
 // Scales so that the largest magnitude is peak (silence stays silent).
 void normalisePeak(Audio& audio, float peak);
 // A stable number from a name (seeds the noise, serials the stream).
