@@ -6,5 +6,6 @@ directories = {
         { "en_package_list.lua" },
         { "sound_package_list.lua" },
         { "font_package_list.lua" },
+        { "image_package_list.lua" },
     },
 }

@@ -55,11 +55,8 @@ Application::Application()
     mFileSystem->loadFileLists(); // once more: both runs register the same entries
     KX::TextManager::instance->load();
     mConfigManager->mVertexFormat = 0x15;
-    // The system font draws through the sprite manager; an engine without one has no font.
-    if (mSpriteManager) {
-        mSystemFont = new KX::Font();
-        mSystemFont->load("system_font_fnt");
-    }
+    mSystemFont = new KX::Font();
+    mSystemFont->load("system_font_fnt");
 }
 
 Application::~Application()
@@ -129,7 +126,8 @@ void Application::initEngine()
     // mInputManager = new KX::InputManager(this);                     (input)
 
     KX::logLine("Init SpriteManager...");
-    // mSpriteManager = new KX::SpriteManager();                       (sprites)
+    step("create KX::SpriteManager");
+    mSpriteManager = new KX::SpriteManager();
 
     KX::logLine("Init TextureManager...");
     step("create KX::TextureManager");
@@ -167,7 +165,8 @@ void Application::destroyEngine()
     KX::UIFontManager* uiFonts = gUIFontManager;
     deleteManager(uiFonts, "delete KX::UIFontManager"); // deletes every cached font first
 
-    // UIManager, ParticleSystem, SpriteManager land here.
+    // UIManager and ParticleSystem land here.
+    deleteManager(mSpriteManager, "delete KX::SpriteManager"); // gives back its textures
     deleteManager(mTextureManager, "delete KX::TextureManager");
     deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
     deleteManager(mRenderSystem, "delete KX::RenderSystem");
@@ -250,12 +249,10 @@ void Application::shutdown()
 void Application::renderLoading()
 {
     mRenderSystem->beginFrame();
-    if (mSystemFont) {
-        const float dt = std::min(mTimerManager->mFrameTime, 0.1f);
-        const KX::Color white(1.0f, 1.0f, 1.0f, 1.0f);
-        mSystemFont->drawText(KX::Vector2(0.0f, 0.0f), KX::formatString("FPS %f", 1.0f / dt), 1.0f, white);
-        mSystemFont->drawText(KX::Vector2(0.0f, 20.0f), "Loading...", 1.0f, white);
-    }
+    const float dt = std::min(mTimerManager->mFrameTime, 0.1f);
+    const KX::Color white(1.0f, 1.0f, 1.0f, 1.0f);
+    mSystemFont->drawText(KX::Vector2(0.0f, 0.0f), KX::formatString("FPS %f", 1.0f / dt), 1.0f, white);
+    mSystemFont->drawText(KX::Vector2(0.0f, 20.0f), "Loading...", 1.0f, white);
     mRenderSystem->endFrame();
     mRenderSystem->present(); // flags a lost device
 }

@@ -12,6 +12,7 @@
 #include "platform/thread_affinity.h"
 #include "profiler.h"
 #include "resource_scope_stack.h"
+#include "sprite_manager.h"
 #include "stack_allocator.h"
 #include "timer_manager.h"
 
@@ -55,8 +56,8 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
         "create KX::Profiler",      "create KX::ObjectFactory", "create KX::LogSystem",     "create KX::EngineAllocators",
         "create KX::LexBindedFunctionManager",                  "create KX::JobManager",
         "create KX::TimerManager",  "create KX::FileSystem",    "create KX::TextManager",
-        "create KX::ConfigManager", "create KX::RenderSystem", "create KX::SoundManager",  "create KX::ResourceScopeStack", "create KX::TextureManager",
-        "create KX::UIFontManager"};
+        "create KX::ConfigManager", "create KX::RenderSystem", "create KX::SoundManager",  "create KX::ResourceScopeStack",
+        "create KX::SpriteManager", "create KX::TextureManager", "create KX::UIFontManager"};
     EXPECT_EQ(gSteps, created);
 
     EXPECT_TRUE(app->mActive);
@@ -70,6 +71,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     EXPECT_EQ(KX::TimerManager::instance, app->mTimerManager);
     EXPECT_EQ(KX::FileSystem::instance, app->mFileSystem);
     EXPECT_EQ(KX::ResourceScopeStack::instance, app->mResourceScopeStack);
+    EXPECT_EQ(KX::SpriteManager::instance, app->mSpriteManager);
     EXPECT_EQ(app->mProfiler->mNodeCount, 1u);
     EXPECT_EQ(app->mLogSystem->sinkCount(), 0u);
     ASSERT_NE(app->mWindowInfo, nullptr);
@@ -79,7 +81,8 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::UIFontManager", "delete KX::TextureManager", "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack", "delete KX::ConfigManager", "delete KX::FileSystem",
+        "delete KX::Font", "delete KX::UIFontManager",
+        "delete KX::SpriteManager", "delete KX::TextureManager", "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack", "delete KX::ConfigManager", "delete KX::FileSystem",
         "delete KX::TextManager", "delete KX::TimerManager", "delete KX::JobManager",
         "delete KX::ObjectFactory", "delete KX::LogSystem",   "delete KX::LexBindedFunctionManager", "delete KX::EngineAllocators",
         "delete KX::Profiler"};
@@ -87,6 +90,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     EXPECT_FALSE(app->mRunning);
     EXPECT_EQ(app->mTimerManager, nullptr);
     EXPECT_EQ(app->mFileSystem, nullptr);
+    EXPECT_EQ(app->mSpriteManager, nullptr);
     EXPECT_EQ(app->mProfiler, nullptr);
     gEngineStepObserver = nullptr;
     delete app;

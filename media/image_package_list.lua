@@ -1,0 +1,9 @@
+-- Package list of the pictures drawn by tools/imagegen (resource name -> file under the data
+-- root): each atlas and its sprite script.
+name = "default"
+filelist = {
+    { name = "cursor_png", filename = "images/cursor.png" },
+    { name = "cursor_sprites", filename = "images/cursor_sprites.lua" },
+    { name = "screen_borders_png", filename = "images/screen_borders.png" },
+    { name = "screen_borders_sprites", filename = "images/screen_borders_sprites.lua" },
+}

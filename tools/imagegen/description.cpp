@@ -1,0 +1,451 @@
+#include "description.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace imagegen {
+
+namespace {
+
+// Reads the table on top of the stack; every failure names the place it was found.
+class Reader {
+public:
+    explicit Reader(lua_State* state) : L(state) {}
+
+    bool fail(const std::string& what)
+    {
+        if (mError.empty())
+            mError = mPlace + ": " + what;
+        return false;
+    }
+
+    // Field `name` of the table at the top: pushed when present (returns false when nil).
+    bool push(const char* name)
+    {
+        lua_getfield(L, -1, name);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            return false;
+        }
+        return true;
+    }
+
+    bool number(const char* name, float& out, bool required = false)
+    {
+        if (!push(name))
+            return required ? fail(std::string("missing number '") + name + "'") : true;
+        const bool ok = lua_isnumber(L, -1) != 0;
+        if (ok)
+            out = float(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+        return ok || fail(std::string("'") + name + "' is not a number");
+    }
+
+    // {x, y} at the top.
+    bool pointTop(Point& out)
+    {
+        if (!lua_istable(L, -1))
+            return fail("a point is a table {x, y}");
+        float v[2];
+        for (int i = 0; i < 2; ++i) {
+            lua_rawgeti(L, -1, i + 1);
+            const bool ok = lua_isnumber(L, -1) != 0;
+            v[i] = ok ? float(lua_tonumber(L, -1)) : 0.0f;
+            lua_pop(L, 1);
+            if (!ok)
+                return fail("a point is a table {x, y}");
+        }
+        out = Point{v[0], v[1]};
+        return true;
+    }
+
+    bool point(const char* name, Point& out, bool required = false)
+    {
+        if (!push(name))
+            return required ? fail(std::string("missing point '") + name + "'") : true;
+        const bool ok = pointTop(out);
+        lua_pop(L, 1);
+        return ok;
+    }
+
+    // "#rrggbb", "#rrggbbaa" or {r, g, b[, a]} in 0..255, at the top.
+    bool colorTop(Rgba& out)
+    {
+        if (lua_type(L, -1) == LUA_TSTRING) {
+            const std::string text = lua_tostring(L, -1);
+            unsigned v[4] = {0, 0, 0, 255};
+            const bool shortForm = text.size() == 7, longForm = text.size() == 9;
+            if (text[0] != '#' || !(shortForm || longForm) ||
+                !std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(uint8_t(c)); }))
+                return fail("bad colour '" + text + "'");
+            for (int i = 0; i < (longForm ? 4 : 3); ++i)
+                v[i] = unsigned(std::stoul(text.substr(size_t(1 + 2 * i), 2), nullptr, 16));
+            out = Rgba{v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+            return true;
+        }
+        if (!lua_istable(L, -1))
+            return fail("a colour is \"#rrggbb[aa]\" or {r, g, b[, a]}");
+        float v[4] = {0, 0, 0, 255};
+        for (int i = 0; i < 4; ++i) {
+            lua_rawgeti(L, -1, i + 1);
+            if (lua_isnumber(L, -1))
+                v[i] = float(lua_tonumber(L, -1));
+            else if (i < 3 || !lua_isnil(L, -1)) {
+                lua_pop(L, 1);
+                return fail("a colour is \"#rrggbb[aa]\" or {r, g, b[, a]}");
+            }
+            lua_pop(L, 1);
+        }
+        out = Rgba{v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+        return true;
+    }
+
+    // A colour, or {"linear", from, to, stops} / {"radial", center, radius, stops}, at the top.
+    bool paintTop(Paint& out)
+    {
+        if (lua_istable(L, -1)) {
+            lua_rawgeti(L, -1, 1);
+            const bool gradient = lua_type(L, -1) == LUA_TSTRING;
+            const std::string kind = gradient ? lua_tostring(L, -1) : "";
+            lua_pop(L, 1);
+            if (gradient) {
+                if (kind == "linear") {
+                    out.kind = Paint::LINEAR;
+                    if (!point("from", out.from, true) || !point("to", out.to, true))
+                        return false;
+                } else if (kind == "radial") {
+                    out.kind = Paint::RADIAL;
+                    if (!point("center", out.center, true) || !number("radius", out.radius, true))
+                        return false;
+                } else {
+                    return fail("unknown gradient '" + kind + "'");
+                }
+                if (!push("stops") || !lua_istable(L, -1))
+                    return fail("a gradient needs stops = {{t, colour}, ...}");
+                for (int i = 1;; ++i) {
+                    lua_rawgeti(L, -1, i);
+                    if (lua_isnil(L, -1)) {
+                        lua_pop(L, 1);
+                        break;
+                    }
+                    lua_rawgeti(L, -1, 1);
+                    const float t = float(lua_tonumber(L, -1));
+                    lua_pop(L, 1);
+                    lua_rawgeti(L, -1, 2);
+                    Rgba color;
+                    const bool ok = colorTop(color);
+                    lua_pop(L, 2);
+                    if (!ok)
+                        return false;
+                    if (!out.stops.empty() && t < out.stops.back().first)
+                        return fail("gradient stops must ascend");
+                    out.stops.emplace_back(t, color);
+                }
+                lua_pop(L, 1);
+                return !out.stops.empty() || fail("a gradient needs at least one stop");
+            }
+        }
+        out.kind = Paint::SOLID;
+        return colorTop(out.color);
+    }
+
+    bool paint(const char* name, std::optional<Paint>& out)
+    {
+        if (!push(name))
+            return true;
+        Paint paint;
+        const bool ok = paintTop(paint);
+        lua_pop(L, 1);
+        if (ok)
+            out = paint;
+        return ok;
+    }
+
+    bool layerTop(Layer& layer)
+    {
+        if (!lua_istable(L, -1))
+            return fail("a layer is a table {\"kind\", ...}");
+        lua_rawgeti(L, -1, 1);
+        const std::string kind = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        if (kind == "noise") {
+            layer.kind = Layer::NOISE;
+            float seed = 0.0f, octaves = 3.0f;
+            if (!number("scale", layer.scale) || !number("amount", layer.amount) ||
+                !number("seed", seed) || !number("octaves", octaves))
+                return false;
+            layer.seed = uint32_t(seed);
+            layer.octaves = int(octaves);
+            return true;
+        }
+        if (kind == "circle") {
+            layer.kind = Layer::CIRCLE;
+            if (!point("center", layer.center, true) || !number("radius", layer.radius, true))
+                return false;
+        } else if (kind == "rect") {
+            layer.kind = Layer::RECT;
+            if (!push("rect"))
+                return fail("missing rect = {left, top, right, bottom}");
+            for (int i = 0; i < 4; ++i) {
+                lua_rawgeti(L, -1, i + 1);
+                const bool ok = lua_isnumber(L, -1) != 0;
+                layer.rect[i] = float(lua_tonumber(L, -1));
+                lua_pop(L, 1);
+                if (!ok) {
+                    lua_pop(L, 1);
+                    return fail("rect = {left, top, right, bottom}");
+                }
+            }
+            lua_pop(L, 1);
+            if (!number("radius", layer.radius))
+                return false;
+        } else if (kind == "polygon") {
+            layer.kind = Layer::POLYGON;
+            if (!push("points") || !lua_istable(L, -1))
+                return fail("missing points = {{x, y}, ...}");
+            for (int i = 1;; ++i) {
+                lua_rawgeti(L, -1, i);
+                if (lua_isnil(L, -1)) {
+                    lua_pop(L, 1);
+                    break;
+                }
+                Point p;
+                const bool ok = pointTop(p);
+                lua_pop(L, 1);
+                if (!ok) {
+                    lua_pop(L, 1);
+                    return false;
+                }
+                layer.points.push_back(p);
+            }
+            lua_pop(L, 1);
+            if (layer.points.size() < 3)
+                return fail("a polygon needs three points or more");
+        } else {
+            return fail("unknown layer kind '" + kind + "'");
+        }
+        if (!paint("fill", layer.fill) || !paint("stroke", layer.stroke) || !number("width", layer.width))
+            return false;
+        if (push("shadow")) {
+            Shadow shadow;
+            shadow.color = Rgba{0, 0, 0, 0.5f};
+            bool ok = point("offset", shadow.offset) && number("blur", shadow.blur);
+            if (ok && push("color")) {
+                ok = colorTop(shadow.color);
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+            if (!ok)
+                return false;
+            layer.shadow = shadow;
+        }
+        if (!layer.fill && !layer.stroke && !layer.shadow)
+            return fail("a shape needs fill, stroke or shadow");
+        return true;
+    }
+
+    // The value at the top as Lua text: numbers, strings and arrays of them.
+    bool luaText(std::string& out, int depth = 0)
+    {
+        char buffer[64];
+        switch (lua_type(L, -1)) {
+        case LUA_TNUMBER:
+            std::snprintf(buffer, sizeof buffer, "%.9g", lua_tonumber(L, -1));
+            out += buffer;
+            return true;
+        case LUA_TSTRING: {
+            out += '"';
+            for (const char* c = lua_tostring(L, -1); *c; ++c) {
+                if (*c == '"' || *c == '\\')
+                    out += '\\';
+                out += *c;
+            }
+            out += '"';
+            return true;
+        }
+        case LUA_TTABLE: {
+            if (depth > 4)
+                return fail("sprite keys nest too deep");
+            out += '{';
+            for (int i = 1;; ++i) {
+                lua_rawgeti(L, -1, i);
+                if (lua_isnil(L, -1)) {
+                    lua_pop(L, 1);
+                    break;
+                }
+                if (i > 1)
+                    out += ", ";
+                const bool ok = luaText(out, depth + 1);
+                lua_pop(L, 1);
+                if (!ok)
+                    return false;
+            }
+            out += '}';
+            return true;
+        }
+        default:
+            return fail("sprite keys take numbers, strings and arrays of them");
+        }
+    }
+
+    bool pictureTop(Picture& picture)
+    {
+        if (!lua_istable(L, -1))
+            return fail("a picture is a table");
+        if (!push("name") || lua_type(L, -1) != LUA_TSTRING)
+            return fail("a picture needs a name");
+        picture.name = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        mPlace = "picture '" + picture.name + "'";
+        const bool identifier =
+            !picture.name.empty() && !std::isdigit(uint8_t(picture.name[0])) &&
+            std::all_of(picture.name.begin(), picture.name.end(),
+                        [](char c) { return std::isalnum(uint8_t(c)) || c == '_'; });
+        if (!identifier)
+            return fail("the name must be a Lua identifier");
+        Point size;
+        if (!point("size", size, true))
+            return false;
+        picture.width = int(size.x);
+        picture.height = int(size.y);
+        if (picture.width <= 0 || picture.height <= 0 || picture.width > 4096 || picture.height > 4096)
+            return fail("size must be 1 to 4096 pixels a side");
+        if (push("draw")) {
+            if (!lua_istable(L, -1))
+                return fail("draw is a list of layers");
+            for (int i = 1;; ++i) {
+                lua_rawgeti(L, -1, i);
+                if (lua_isnil(L, -1)) {
+                    lua_pop(L, 1);
+                    break;
+                }
+                Layer layer;
+                mPlace = "picture '" + picture.name + "' layer " + std::to_string(i);
+                const bool ok = layerTop(layer);
+                lua_pop(L, 1);
+                if (!ok) {
+                    lua_pop(L, 1);
+                    return false;
+                }
+                picture.layers.push_back(std::move(layer));
+            }
+            lua_pop(L, 1);
+        }
+        mPlace = "picture '" + picture.name + "'";
+        if (push("sprite")) {
+            if (!lua_istable(L, -1))
+                return fail("sprite is a table of extra sprite keys");
+            std::map<std::string, std::string> keys;
+            lua_pushnil(L);
+            while (lua_next(L, -2)) {
+                if (lua_type(L, -2) != LUA_TSTRING) {
+                    lua_pop(L, 3);
+                    return fail("sprite keys are names");
+                }
+                const std::string key = lua_tostring(L, -2);
+                std::string text;
+                if (!luaText(text)) {
+                    lua_pop(L, 3);
+                    return false;
+                }
+                keys[key] = text;
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+            for (const auto& [key, text] : keys) {
+                if (key == "Image0" || key == "SrcRect0")
+                    return fail("'" + key + "' is written by the tool");
+                picture.spriteKeys.emplace_back(key, text);
+            }
+        }
+        return true;
+    }
+
+    lua_State* L;
+    std::string mPlace = "description";
+    std::string mError;
+};
+
+} // namespace
+
+std::unique_ptr<Shape> Layer::shape() const
+{
+    switch (kind) {
+    case CIRCLE:
+        return makeCircle(center, radius);
+    case RECT:
+        return makeRoundedRect(rect[0], rect[1], rect[2], rect[3], radius);
+    case POLYGON:
+        return makePolygon(points);
+    case NOISE:
+        break;
+    }
+    return nullptr;
+}
+
+bool readDescription(const std::string& text, const std::string& chunkName, const std::string& stem,
+                     AtlasSpec& spec, std::string& error)
+{
+    lua_State* L = luaL_newstate();
+    if (!L) {
+        error = "no Lua state";
+        return false;
+    }
+    luaL_openlibs(L);
+    bool ok = luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str()) == 0 &&
+              lua_pcall(L, 0, 0, 0) == 0;
+    if (!ok) {
+        error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "the chunk failed";
+        lua_close(L);
+        return false;
+    }
+    Reader reader(L);
+    spec = AtlasSpec();
+    spec.image = stem + "_png";
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    float padding = float(spec.padding), maxWidth = float(spec.maxWidth);
+    ok = reader.number("padding", padding) && reader.number("maxWidth", maxWidth);
+    spec.padding = int(padding);
+    spec.maxWidth = int(maxWidth);
+    if (ok && reader.push("image")) {
+        ok = lua_type(L, -1) == LUA_TSTRING || reader.fail("image is a resource name");
+        if (ok)
+            spec.image = lua_tostring(L, -1);
+        lua_pop(L, 1);
+    }
+    if (ok && (spec.padding < 0 || spec.padding > 64))
+        ok = reader.fail("padding must be 0 to 64");
+    if (ok && (!reader.push("pictures") || !lua_istable(L, -1)))
+        ok = reader.fail("missing the list 'pictures'");
+    for (int i = 1; ok; ++i) {
+        lua_rawgeti(L, -1, i);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        Picture picture;
+        ok = reader.pictureTop(picture);
+        lua_pop(L, 1);
+        for (const Picture& other : spec.pictures) {
+            if (ok && other.name == picture.name)
+                ok = reader.fail("two pictures are named '" + picture.name + "'");
+        }
+        if (ok)
+            spec.pictures.push_back(std::move(picture));
+    }
+    if (ok && spec.pictures.empty())
+        ok = reader.fail("no pictures");
+    error = reader.mError;
+    lua_close(L);
+    return ok;
+}
+
+} // namespace imagegen

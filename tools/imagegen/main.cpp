@@ -1,0 +1,59 @@
+// imagegen DESCRIPTION OUTDIR: draws the pictures of one atlas description (NAME.imagegen) and
+// writes OUTDIR/NAME.png and the sprite script OUTDIR/NAME_sprites.lua beside it.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "atlas.h"
+#include "description.h"
+
+namespace {
+
+bool writeFile(const std::filesystem::path& path, const void* data, size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    return bool(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: imagegen DESCRIPTION OUTDIR\n");
+        return 2;
+    }
+    const std::filesystem::path source(argv[1]);
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "imagegen: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string stem = source.stem().string();
+    imagegen::AtlasSpec spec;
+    std::string error;
+    if (!imagegen::readDescription(text.str(), "@" + source.filename().string(), stem, spec, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    const imagegen::Atlas atlas = imagegen::buildAtlas(spec);
+    std::vector<uint8_t> png;
+    if (!imagegen::encodePng(atlas.rgba, atlas.width, atlas.height, png)) {
+        std::fprintf(stderr, "imagegen: %s: the PNG could not be written\n", argv[1]);
+        return 1;
+    }
+    const std::filesystem::path outDir(argv[2]);
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    const std::string script = imagegen::spriteScript(spec, atlas, source.filename().string());
+    if (!writeFile(outDir / (stem + ".png"), png.data(), png.size()) ||
+        !writeFile(outDir / (stem + "_sprites.lua"), script.data(), script.size())) {
+        std::fprintf(stderr, "imagegen: cannot write into %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
