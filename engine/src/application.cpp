@@ -4,6 +4,7 @@
 
 #include "crash_handler.h"
 #include "file_system.h"
+#include "input_manager.h"
 #include "job_manager.h"
 #include "log_system.h"
 #include "profiler.h"
@@ -104,7 +105,8 @@ void Application::initEngine()
     // mParticleSystem = new KX::ParticleSystem();                     (particles)
 
     KX::logLine("Init InputManager...");
-    // mInputManager = new KX::InputManager(this);                     (input)
+    step("create KX::InputManager");
+    mInputManager = new KX::InputManager(this);
 
     KX::logLine("Init SpriteManager...");
     // mSpriteManager = new KX::SpriteManager();                       (sprites)
@@ -144,7 +146,7 @@ void Application::destroyEngine()
     // UIManager, ParticleSystem, SpriteManager, TextureManager, SoundManager, RenderSystem land here.
     deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");
 
-    // mInputManager                               (input)
+    deleteManager(mInputManager, "delete KX::InputManager");
 
     // mConfigManager                              (configuration)
     deleteManager(mFileSystem, "delete KX::FileSystem");
@@ -168,7 +170,10 @@ void Application::tick()
     if (!mRunning || !mActive)
         return;
     mTimerManager->update();
-    // (input) the mouse device's update; copy the key state to the previous one, read the new one.
+    if (mInputManager->mMouse) { // the devices exist once the window does
+        mInputManager->mMouse->update();
+        mInputManager->pollKeys();
+    }
     // (particles) mParticleSystem->update().
     if (mJobManager->update() != 0) {
         updateLoading();

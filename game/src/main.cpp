@@ -5,6 +5,7 @@
 #include "file_system.h"
 #include "game_application.h"
 #include "game_properties.h"
+#include "input_manager.h"
 #include "main_window.h"
 #include "platform/single_instance.h"
 
@@ -32,7 +33,7 @@ int main()
     application->mRunning = false;
     createMainWindow();
     // (render system) KX::RenderSystem::init(): the graphics device on the main window.
-    // (input) KX::InputManager::init(): the system mouse.
+    application->mInputManager->init(); // the system mouse and the key states
     application->create();
     application->mRunning = true;
 

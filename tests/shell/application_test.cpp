@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "file_system.h"
+#include "input_manager.h"
 #include "job_manager.h"
 #include "log_system.h"
 #include "platform/thread_affinity.h"
@@ -46,7 +47,8 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     auto* app = new RecordingApplication();
     const std::vector<std::string> created = {
         "create KX::Profiler",     "create KX::LogSystem",  "create KX::EngineAllocators", "create KX::JobManager",
-        "create KX::TimerManager", "create KX::FileSystem", "create KX::ResourceScopeStack"};
+        "create KX::TimerManager", "create KX::FileSystem", "create KX::ResourceScopeStack",
+        "create KX::InputManager"};
     EXPECT_EQ(gSteps, created);
 
     EXPECT_TRUE(app->mActive);
@@ -60,6 +62,8 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     EXPECT_EQ(KX::TimerManager::instance, app->mTimerManager);
     EXPECT_EQ(KX::FileSystem::instance, app->mFileSystem);
     EXPECT_EQ(KX::ResourceScopeStack::instance, app->mResourceScopeStack);
+    EXPECT_EQ(KX::InputManager::instance, app->mInputManager);
+    EXPECT_EQ(app->mInputManager->mMouse, nullptr); // no device before the window
     EXPECT_EQ(app->mProfiler->mNodeCount, 1u);
     EXPECT_EQ(app->mLogSystem->sinkCount(), 0u);
     ASSERT_NE(app->mWindowInfo, nullptr);
@@ -69,7 +73,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::ResourceScopeStack", "delete KX::FileSystem", "delete KX::TimerManager",
+        "delete KX::ResourceScopeStack", "delete KX::InputManager", "delete KX::FileSystem", "delete KX::TimerManager",
         "delete KX::JobManager",  "delete KX::LogSystem",   "delete KX::EngineAllocators",
         "delete KX::Profiler"};
     EXPECT_EQ(gSteps, destroyed);
