@@ -118,22 +118,27 @@ TEST_F(BatchTest, FirstDrawAfterStartUsesColourBlend)
 TEST_F(BatchTest, EmptyTextureListAlwaysFlushesAndDrawsUntextured)
 {
     KX::Texture* texture = this->texture();
+    auto nullEntry = quad(nullptr);
+    nullEntry->mTextures.push_back(nullptr);
     mRenderSystem->beginFrame();
     mRenderSystem->addBatch(quad(texture).get());
     mRenderSystem->addBatch(quad(nullptr).get());
     mRenderSystem->addBatch(quad(nullptr).get());
-    // A null first entry draws untextured too, but batches with its like.
-    auto nullEntry = quad(nullptr);
-    nullEntry->mTextures.push_back(nullptr);
+    // A null first entry draws untextured too, but only an empty list forces the flush.
     mRenderSystem->addBatch(nullEntry.get());
     mRenderSystem->addBatch(nullEntry.get());
+    mRenderSystem->addBatch(quad(nullptr).get());
     mRenderSystem->flush();
 
     ASSERT_EQ(mDevice->mDraws.size(), 4u);
     EXPECT_EQ(mDevice->mDraws[0].texture0, texture->mDeviceTexture);
-    for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(mDevice->mDraws[size_t(i)].texture0, 0u) << i;
-    EXPECT_EQ(mDevice->mDraws[3].vertexCount, 8);
+    const int vertices[4] = {4, 4, 12, 4};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(mDevice->mDraws[i].vertexCount, vertices[i]) << i;
+        if (i > 0) {
+            EXPECT_EQ(mDevice->mDraws[i].texture0, 0u) << i;
+        }
+    }
 }
 
 TEST_F(BatchTest, TextureChangesFlushAndBindOnlyOnChange)

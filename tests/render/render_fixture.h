@@ -45,6 +45,8 @@ protected:
         auto device = std::make_unique<platform::RecordingDevice>(0, 0, pixelShader);
         mDevice = device.get();
         mCallbacks.device = mDevice;
+        mCallbacks.borders.clear();
+        mCallbacks.cursors.clear();
         mRenderSystem = std::make_unique<KX::RenderSystem>(&mWindow, &mCallbacks);
         mRenderSystem->init(std::move(device), VIRTUAL_WIDTH, VIRTUAL_HEIGHT);
         mDevice->clearLog();

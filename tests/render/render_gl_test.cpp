@@ -285,8 +285,15 @@ TEST_F(GLRenderTest, SimulatedLossSkipsFramesThenResets)
 
 TEST_F(GLRenderTest, ResetOnANewWindowSize)
 {
-    start(1024, 768);
-    SDL_SetWindowSize(mSdlWindow, 1280, 720);
+    // The offscreen surface keeps its first size, so the window starts at the larger one.
+    start(1280, 720);
+    mWindow.mWidth = 1024;
+    mWindow.mHeight = 768;
+    mRenderSystem->resetDevice();
+    mRenderSystem->beginFrame();
+    mRenderSystem->endFrame();
+    mRenderSystem->present();
+
     mWindow.mWidth = 1280;
     mWindow.mHeight = 720;
     mRenderSystem->resetDevice();
@@ -297,6 +304,30 @@ TEST_F(GLRenderTest, ResetOnANewWindowSize)
     EXPECT_EQ(pixel(160, 700), GREY);
     EXPECT_EQ(pixel(1119, 10), GREY);
     EXPECT_EQ(pixel(1120, 10), BLACK);
+}
+
+TEST_F(GLRenderTest, NewDrawableSizeTakesTheResetPath)
+{
+    start(1024, 768);
+    mRenderSystem->beginFrame();
+    mRenderSystem->endFrame();
+    mRenderSystem->present();
+    EXPECT_FALSE(mRenderSystem->deviceState()->mDeviceLost);
+
+    SDL_SetWindowSize(mSdlWindow, 800, 600);
+    mWindow.mWidth = 800;
+    mWindow.mHeight = 600;
+    mRenderSystem->beginFrame();
+    mRenderSystem->endFrame();
+    mRenderSystem->present();
+    EXPECT_TRUE(mRenderSystem->deviceState()->mDeviceLost);
+
+    mRenderSystem->beginFrame();
+    EXPECT_TRUE(mRenderSystem->frameOpen());
+    EXPECT_EQ(device().backBufferWidth(), 800);
+    mRenderSystem->endFrame();
+    mRenderSystem->present();
+    EXPECT_FALSE(mRenderSystem->deviceState()->mDeviceLost);
 }
 
 TEST_F(GLRenderTest, CompressedAndUpdatedTextures)
