@@ -24,10 +24,14 @@ function(kx_add_gtest name)
   file(WRITE ${launcher} "${script}")
   file(CHMOD ${launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${launcher})
+  # An empty LABELS would swallow the next property; several labels need escaped separators.
+  set(properties TIMEOUT 300)
+  if(ARG_LABELS)
+    string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
+    list(APPEND properties LABELS "${labels}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      LABELS "${ARG_LABELS}"
-      TIMEOUT 300)
+    PROPERTIES ${properties})
 endfunction()

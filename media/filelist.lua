@@ -4,5 +4,6 @@ directories = {
     pc = {
         { "default_package_list.lua" },
         { "en_package_list.lua" },
+        { "sound_package_list.lua" },
     },
 }

@@ -2,15 +2,20 @@
 
 #include <cstdlib>
 
+#include "config_manager.h"
 #include "crash_handler.h"
 #include "file_system.h"
 #include "input_manager.h"
 #include "job_manager.h"
+#include "lex_binded_function_manager.h"
 #include "log_system.h"
+#include "object_factory.h"
 #include "profiler.h"
 #include "resource_scope_stack.h"
+#include "sound_system/sound_manager.h"
 #include "stack_allocator.h"
 #include "timer_manager.h"
+#include "ui/text_manager.h"
 
 Application* gApplication = nullptr;
 void (*gEngineStepObserver)(const char* step) = nullptr;
@@ -41,9 +46,9 @@ Application::Application()
     mWindowInfo = new WindowInfo();
     mWindowInfo->mHideCursor = 0;
     initEngine();
-    // (file lists) KX::FileSystem::loadFileLists() once more: both runs register the same entries.
-    // (text table) KX::TextManager::instance->load(): the localised strings.
-    // (configuration) mConfigManager's vertex-format word = 0x15.
+    mFileSystem->loadFileLists(); // once more: both runs register the same entries
+    KX::TextManager::instance->load();
+    mConfigManager->mVertexFormat = 0x15;
     // (system font) mSystemFont from the font resource "system_font_fnt".
 }
 
@@ -61,7 +66,8 @@ void Application::initEngine()
     step("create KX::Profiler");
     mProfiler = new KX::Profiler();
 
-    // mObjectFactory = new KX::ObjectFactory();                       (object factory)
+    step("create KX::ObjectFactory");
+    mObjectFactory = new KX::ObjectFactory();
 
     step("create KX::LogSystem");
     mLogSystem = new KX::LogSystem();
@@ -72,7 +78,8 @@ void Application::initEngine()
     mEngineAllocators->init();
 
     KX::logLine("Init LexBindedFunctionManager...");
-    // mLexBindedFunctionManager = new KX::LexBindedFunctionManager(); (named commands)
+    step("create KX::LexBindedFunctionManager");
+    mLexBindedFunctionManager = new KX::LexBindedFunctionManager();
 
     KX::logLine("Init JobManager...");
     step("create KX::JobManager");
@@ -87,16 +94,19 @@ void Application::initEngine()
     mFileSystem = new KX::FileSystem();
 
     KX::logLine("Init TextManager...");
-    // new KX::TextManager();                                          (text table; not kept)
+    step("create KX::TextManager");
+    new KX::TextManager(); // reached through its instance only
 
     KX::logLine("Init ConfigManager...");
-    // mConfigManager = new KX::ConfigManager();                       (configuration)
+    step("create KX::ConfigManager");
+    mConfigManager = new KX::ConfigManager(); // reads the configuration script at once
 
     KX::logLine("Init RenderSystem...");
     // mRenderSystem = new KX::RenderSystem();                         (render system)
 
     KX::logLine("Init SoundManager...");
-    // mSoundManager = new KX::SoundManager();                         (sound)
+    step("create KX::SoundManager");
+    mSoundManager = new KX::SoundManager(); // stays disabled when no audio device opens
 
     step("create KX::ResourceScopeStack");
     mResourceScopeStack = new KX::ResourceScopeStack();
@@ -120,7 +130,7 @@ void Application::initEngine()
     KX::logLine("Init UIFontManager...");
     // new KX::UIFontManager();                                        (UI fonts; not kept)
 
-    // (file lists) KX::FileSystem::loadFileLists(): the current platform's package lists.
+    mFileSystem->loadFileLists();
 
     mActive = true;
     mRunning = true;
@@ -143,22 +153,25 @@ void Application::destroyEngine()
     // delete mSystemFont; mSystemFont = nullptr;  (system font)
     // delete KX::UIFontManager::instance;         (UI fonts: deletes every cached font first)
 
-    // UIManager, ParticleSystem, SpriteManager, TextureManager, SoundManager, RenderSystem land here.
+    // UIManager, ParticleSystem, SpriteManager, TextureManager land here.
+    deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
+    // RenderSystem lands here.
     deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");
 
     deleteManager(mInputManager, "delete KX::InputManager");
 
-    // mConfigManager                              (configuration)
+    deleteManager(mConfigManager, "delete KX::ConfigManager");
     deleteManager(mFileSystem, "delete KX::FileSystem");
-    // KX::TextManager::instance                   (text table)
+    KX::TextManager* textManager = KX::TextManager::instance;
+    deleteManager(textManager, "delete KX::TextManager");
 
     // Restores the main thread's previous affinity mask.
     deleteManager(mTimerManager, "delete KX::TimerManager");
 
     deleteManager(mJobManager, "delete KX::JobManager"); // clears again
-    // mObjectFactory                              (object factory)
+    deleteManager(mObjectFactory, "delete KX::ObjectFactory");
     deleteManager(mLogSystem, "delete KX::LogSystem");
-    // mLexBindedFunctionManager                   (named commands)
+    deleteManager(mLexBindedFunctionManager, "delete KX::LexBindedFunctionManager");
 
     deleteManager(mEngineAllocators, "delete KX::EngineAllocators");
 
@@ -180,7 +193,10 @@ void Application::tick()
         return;
     }
     // (UI) mUIManager->update().
-    // (sound) when enabled: applyListenerGain(mActive ? 1 : 0); mSoundManager->update().
+    if (mSoundManager && mSoundManager->mEnabled) {
+        applyListenerGain(mActive ? 1.0f : 0.0f);
+        mSoundManager->update();
+    }
     update();
 }
 
@@ -234,7 +250,8 @@ void Application::renderCursor(float)
 {
 }
 
-void Application::applyListenerGain(float)
+void Application::applyListenerGain(float gain)
 {
-    // (sound) when the sound manager is enabled: the listener gain = gain.
+    if (mSoundManager && mSoundManager->mEnabled)
+        mSoundManager->mDevice.updateListenerGain(gain > 0.0f);
 }

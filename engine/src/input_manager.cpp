@@ -13,10 +13,13 @@ namespace KX {
 
 namespace {
 
-// Until the configuration manager is part of the engine start-up, the resolution its current
-// platform gives.
-constexpr int FALLBACK_VIRTUAL_WIDTH = 1024;
-constexpr int FALLBACK_VIRTUAL_HEIGHT = 768;
+// The current platform's resolution: the virtual screen.
+void virtualResolution(int& width, int& height)
+{
+    const Platform& platform = *ConfigManager::instance->mCurrentPlatform;
+    width = platform.mWidth;
+    height = platform.mHeight;
+}
 
 } // namespace
 
@@ -24,11 +27,8 @@ InputManager::InputManager(Application* application) : mApplication(application)
 {
 }
 
-InputManager::~InputManager()
-{
-    mMouse.reset();
-    mDirectInput.reset();
-}
+// The mouse goes before the input system it was made from.
+InputManager::~InputManager() = default;
 
 void InputManager::init()
 {
@@ -48,18 +48,6 @@ void InputManager::pollKeys()
 {
     std::memcpy(mKeyStates.get() + KEY_COUNT, mKeyStates.get(), KEY_COUNT);
     platform::readKeyboardState(mKeyStates.get());
-}
-
-void InputManager::virtualResolution(int& width, int& height)
-{
-    const ConfigManager* config = ConfigManager::instance;
-    if (config && config->mCurrentPlatform) {
-        width = config->mCurrentPlatform->mWidth;
-        height = config->mCurrentPlatform->mHeight;
-    } else {
-        width = FALLBACK_VIRTUAL_WIDTH;
-        height = FALLBACK_VIRTUAL_HEIGHT;
-    }
 }
 
 void InputManager::computeViewport(Vector2& size, Vector2& offset, float& scale) const

@@ -48,9 +48,6 @@ public:
     static Vector2T<int> windowToVirtual(int x, int y, const Letterbox& box, int virtualWidth,
                                          int virtualHeight);
 
-    // The current platform's resolution.
-    static void virtualResolution(int& width, int& height);
-
     Application* mApplication = nullptr;
     std::unique_ptr<platform::InputSystem> mDirectInput;
     std::unique_ptr<MouseDeviceWin> mMouse;

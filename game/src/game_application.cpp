@@ -1,9 +1,12 @@
 #include "game_application.h"
 
+#include "string_utils.h"
+#include "ui/text_manager.h"
+
 GameApplication::GameApplication()
 {
-    // (text table) the localised text of key "LM2"; register the command "openUrl".
-    mName = "Lumorra 2";
+    // (game flow) register the command "openUrl".
+    mName = KX::wideToAnsi(KX::TextManager::instance->translate("LM2"));
 }
 
 void GameApplication::update()

@@ -119,6 +119,8 @@ bool hasExtension(const char* name)
     return false;
 }
 
+constexpr int RING_BATCHES = 64;
+
 struct Program {
     GLuint id = 0;
     GLint projection = -1;
@@ -203,6 +205,10 @@ private:
     std::vector<uint8_t> mVertices;
     std::vector<uint16_t> mIndices;
     int mVertexCapacity = 0;
+    // The GL buffer is a ring of batches, so a draw never waits for the one before it.
+    GLsizeiptr mRingVertices = 0;
+    GLint mRingNext = 0; // first free vertex of the ring
+    GLint mDrawBase = 0; // where the vertices of the draw being made start
 
     std::unordered_map<GLuint, TextureInfo> mTextures;
     TextureHandle mStage[2] = {0, 0};
@@ -343,7 +349,9 @@ bool OpenGLDevice::createVertexBuffer(int vertexCount)
     glBindVertexArray(mVertexArray);
     glGenBuffers(1, &mVertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount) * VERTEX_STRIDE, nullptr, GL_STREAM_DRAW);
+    mRingVertices = GLsizeiptr(vertexCount) * RING_BATCHES;
+    mRingNext = 0;
+    glBufferData(GL_ARRAY_BUFFER, mRingVertices * VERTEX_STRIDE, nullptr, GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, VERTEX_STRIDE, reinterpret_cast<void*>(0));
     // The 0xAARRGGBB word lies in memory as blue, green, red, alpha.
@@ -386,6 +394,8 @@ void OpenGLDevice::releaseBuffers()
     mVertices.shrink_to_fit();
     mIndices.clear();
     mVertexCapacity = 0;
+    mRingVertices = 0;
+    mRingNext = 0;
 }
 
 uint8_t* OpenGLDevice::lockVertices(bool)
@@ -537,10 +547,24 @@ void OpenGLDevice::prepareDraw(int vertexCount)
     }
     glBindVertexArray(mVertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
+    if (mRingNext + vertexCount > mRingVertices) {
+        // Full: a fresh store; the old one lives on while draws still read it.
+        glBufferData(GL_ARRAY_BUFFER, mRingVertices * VERTEX_STRIDE, nullptr, GL_STREAM_DRAW);
+        mRingNext = 0;
+    }
     const GLsizeiptr bytes = GLsizeiptr(vertexCount) * VERTEX_STRIDE;
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mVertexCapacity) * VERTEX_STRIDE, nullptr,
-                 GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, mVertices.data());
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(mRingNext) * VERTEX_STRIDE, bytes,
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                                        GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target) {
+        std::memcpy(target, mVertices.data(), size_t(bytes));
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(mRingNext) * VERTEX_STRIDE, bytes,
+                        mVertices.data());
+    }
+    mDrawBase = mRingNext;
+    mRingNext += vertexCount;
 }
 
 void OpenGLDevice::drawIndexedTriangles(int vertexCount, int triangleCount)
@@ -552,7 +576,8 @@ void OpenGLDevice::drawIndexedTriangles(int vertexCount, int triangleCount)
     if (triangleCount * 3 > int(mIndices.size()))
         triangleCount = int(mIndices.size()) / 3;
     prepareDraw(vertexCount);
-    glDrawElements(GL_TRIANGLES, triangleCount * 3, GL_UNSIGNED_SHORT, nullptr);
+    glDrawElementsBaseVertex(GL_TRIANGLES, triangleCount * 3, GL_UNSIGNED_SHORT, nullptr,
+                             mDrawBase);
 }
 
 void OpenGLDevice::drawLines(int lineCount)
@@ -562,7 +587,7 @@ void OpenGLDevice::drawLines(int lineCount)
     if (lineCount * 2 > mVertexCapacity)
         lineCount = mVertexCapacity / 2;
     prepareDraw(lineCount * 2);
-    glDrawArrays(GL_LINES, 0, lineCount * 2);
+    glDrawArrays(GL_LINES, mDrawBase, lineCount * 2);
 }
 
 bool OpenGLDevice::upload(GLuint texture, int width, int height, TextureFormat format,

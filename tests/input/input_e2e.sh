@@ -19,11 +19,12 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     [[ -f $work/probe.log ]] && { echo "--- probe output" >&2; cat "$work/probe.log" >&2; }
+    [[ -s $work/probe.err ]] && { echo "--- probe errors" >&2; cat "$work/probe.err" >&2; }
     exit 1
 }
 
 mkdir -m 700 "$work/runtime" "$work/data"
-export XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/data
+export XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/data ALSOFT_DRIVERS=null
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
 Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -33,7 +34,7 @@ for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
 
 cd "$run_dir" # the data root "./media/" is relative to the working folder
-"$probe" "$win_x" "$win_y" 1280 720 >"$work/probe.log" 2>&1 &
+"$probe" "$win_x" "$win_y" 1280 720 >"$work/probe.log" 2>"$work/probe.err" &
 probe_pid=$!
 for _ in $(seq 100); do
     grep -q '^ready$' "$work/probe.log" 2>/dev/null && break

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "application.h"
@@ -21,6 +19,13 @@
 namespace {
 
 using Point = KX::Vector2T<int>;
+
+// The engine reads its configuration, file lists and texts from the game's own media sources.
+class MediaRoot : public testing::Environment {
+public:
+    void SetUp() override { gDataRootPath = std::string(KX_TEST_SOURCE_DIR) + "/media/"; }
+};
+const testing::Environment* const gMediaRoot = testing::AddGlobalTestEnvironment(new MediaRoot);
 
 class TestApplication : public Application {
 public:
@@ -47,18 +52,6 @@ protected:
 
     std::unique_ptr<TestApplication> mApp;
 };
-
-// A configuration whose current platform has the given resolution.
-void writeConfig(KX::FileSystem& files, int width, int height)
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path folder = std::filesystem::path(KX_TEST_BINARY_DIR) / "test-data" / info->name();
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / "config.lua";
-    std::ofstream(path) << "config = { platforms = { { name = \"pc\", directories = { \"pc\" }, resolution = { "
-                        << width << ", " << height << " } } }, currentPlatform = \"pc\" }\n";
-    files.setEntry("default", "config", path.string());
-}
 
 TEST(WindowToVirtual, LetterboxedCornersBarsAndPillarbox)
 {
@@ -91,24 +84,28 @@ TEST(WindowToVirtual, LetterboxedCornersBarsAndPillarbox)
 
 TEST_F(InputManagerTest, MapsThroughTheWindowRecordAndTheConfiguredResolution)
 {
-    writeConfig(*mApp->mFileSystem, 1024, 768);
-    {
-        KX::ConfigManager config;
-        KX::Vector2 size, offset;
-        float scale = 0.0f;
-        input().computeViewport(size, offset, scale);
-        EXPECT_EQ(size, KX::Vector2(960.0f, 720.0f));
-        EXPECT_EQ(offset, KX::Vector2(160.0f, 0.0f));
-        EXPECT_FLOAT_EQ(scale, 0.9375f);
-        EXPECT_EQ(input().windowToVirtual(160, 0), Point(0, 0));
-        EXPECT_EQ(input().windowToVirtual(1120, 720), Point(1024, 768));
-        EXPECT_EQ(input().windowToVirtual(0, 0), Point(-170, 0));
-    }
+    KX::Platform& platform = *KX::ConfigManager::instance->mCurrentPlatform;
+    ASSERT_EQ(platform.mWidth, 1024);
+    ASSERT_EQ(platform.mHeight, 768);
+    KX::Vector2 size, offset;
+    float scale = 0.0f;
+    input().computeViewport(size, offset, scale);
+    EXPECT_EQ(size, KX::Vector2(960.0f, 720.0f));
+    EXPECT_EQ(offset, KX::Vector2(160.0f, 0.0f));
+    EXPECT_FLOAT_EQ(scale, 0.9375f);
+    EXPECT_EQ(input().windowToVirtual(160, 0), Point(0, 0));
+    EXPECT_EQ(input().windowToVirtual(1120, 720), Point(1024, 768));
+    EXPECT_EQ(input().windowToVirtual(0, 0), Point(-170, 0));
+
     // 640 x 480 in the same window: fitted 960 x 720 again, two thirds of a pixel each.
-    writeConfig(*mApp->mFileSystem, 640, 480);
-    KX::ConfigManager config;
+    platform.mWidth = 640;
+    platform.mHeight = 480;
     EXPECT_EQ(input().windowToVirtual(1120, 720), Point(640, 480));
     EXPECT_EQ(input().windowToVirtual(640, 361), Point(320, 240));
+    // A window of another shape is read from the window record.
+    mApp->mWindowInfo->mWidth = 640;
+    mApp->mWindowInfo->mHeight = 960;
+    EXPECT_EQ(input().windowToVirtual(0, 240), Point(0, 0));
 }
 
 // A mouse that replays scripted reads.

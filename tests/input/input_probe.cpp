@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "application.h"
-#include "config_manager.h"
 #include "file_system.h"
 #include "input_manager.h"
 #include "platform/events.h"
@@ -54,7 +53,6 @@ int main(int argc, char** argv)
     gDataRootPath = "./media/";
     ProbeApplication app;
     gApplication = &app;
-    const auto config = std::make_unique<KX::ConfigManager>();
 
     std::unique_ptr<platform::Window> window = platform::createWindow("Input probe", x, y, width, height);
     if (!window) {

@@ -20,6 +20,13 @@ namespace {
 
 std::vector<std::string> gSteps;
 
+// The engine reads its configuration, file lists and texts from the game's own media sources.
+class MediaRoot : public testing::Environment {
+public:
+    void SetUp() override { gDataRootPath = std::string(KX_TEST_SOURCE_DIR) + "/media/"; }
+};
+const testing::Environment* const gMediaRoot = testing::AddGlobalTestEnvironment(new MediaRoot);
+
 void recordStep(const char* step)
 {
     gSteps.push_back(step);
@@ -46,8 +53,10 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     gEngineStepObserver = recordStep;
     auto* app = new RecordingApplication();
     const std::vector<std::string> created = {
-        "create KX::Profiler",     "create KX::LogSystem",  "create KX::EngineAllocators", "create KX::JobManager",
-        "create KX::TimerManager", "create KX::FileSystem", "create KX::ResourceScopeStack",
+        "create KX::Profiler",      "create KX::ObjectFactory", "create KX::LogSystem",     "create KX::EngineAllocators",
+        "create KX::LexBindedFunctionManager",                  "create KX::JobManager",
+        "create KX::TimerManager",  "create KX::FileSystem",    "create KX::TextManager",
+        "create KX::ConfigManager", "create KX::SoundManager",  "create KX::ResourceScopeStack",
         "create KX::InputManager"};
     EXPECT_EQ(gSteps, created);
 
@@ -73,8 +82,10 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::ResourceScopeStack", "delete KX::InputManager", "delete KX::FileSystem", "delete KX::TimerManager",
-        "delete KX::JobManager",  "delete KX::LogSystem",   "delete KX::EngineAllocators",
+        "delete KX::SoundManager", "delete KX::ResourceScopeStack", "delete KX::InputManager",
+        "delete KX::ConfigManager", "delete KX::FileSystem",
+        "delete KX::TextManager", "delete KX::TimerManager", "delete KX::JobManager",
+        "delete KX::ObjectFactory", "delete KX::LogSystem",   "delete KX::LexBindedFunctionManager", "delete KX::EngineAllocators",
         "delete KX::Profiler"};
     EXPECT_EQ(gSteps, destroyed);
     EXPECT_FALSE(app->mRunning);

@@ -1,0 +1,82 @@
+#include <typeinfo>
+
+#include <gtest/gtest.h>
+
+#include "archive_test_classes.h"
+#include "object_factory.h"
+
+using namespace archive_test;
+
+namespace {
+
+// A hierarchy of its own, to show that names do not cross hierarchies.
+class Sound {
+public:
+    virtual ~Sound() = default;
+    int mVolume = 0;
+};
+
+} // namespace
+
+TEST(ObjectFactory, CreatesByExactName)
+{
+    KX::ObjectFactory factory;
+    EXPECT_EQ(KX::ObjectFactory::instance, &factory);
+    registerShapes(factory);
+    factory.registerCreator<Sound>("Sound");
+
+    std::unique_ptr<Shape> box(factory.create<Shape>("Box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(typeid(*box), typeid(Box));
+    for (const char* name : {"box", "archive_test::Box", "Box ", "", "Sound"})
+        EXPECT_EQ(factory.create<Shape>(name), nullptr) << name;
+    std::unique_ptr<Sound> sound(factory.create<Sound>("Sound"));
+    EXPECT_NE(sound, nullptr);
+    EXPECT_EQ(factory.create<Sound>("Box"), nullptr);
+}
+
+TEST(ObjectFactory, FirstRegistrationOfANameStays)
+{
+    KX::ObjectFactory factory;
+    factory.registerCreator<Box>("Thing");
+    factory.registerCreator<Circle>("Thing");
+    std::unique_ptr<Shape> thing(factory.create<Shape>("Thing"));
+    EXPECT_EQ(typeid(*thing), typeid(Box));
+}
+
+TEST(ObjectFactory, NamesAndClonesByDynamicClass)
+{
+    KX::ObjectFactory factory;
+    registerShapes(factory);
+    EXPECT_EQ(factory.findClassName(typeid(Circle).name()), "Circle");
+    EXPECT_EQ(factory.findClassName(typeid(Shape).name()), "");
+    EXPECT_EQ(factory.findClassName(typeid(Triangle).name()), "");
+
+    Box box;
+    box.mRect = {1, 2, 3, 4};
+    box.mAngle = 30;
+    box.mName = "b";
+    const Shape& asShape = box;
+    std::unique_ptr<Shape> copy(factory.clone<Shape>(asShape));
+    auto* boxCopy = dynamic_cast<Box*>(copy.get());
+    ASSERT_NE(boxCopy, nullptr);
+    EXPECT_EQ(boxCopy->mRect, box.mRect);
+    EXPECT_EQ(boxCopy->mAngle, 30);
+    EXPECT_EQ(boxCopy->mName, "b");
+
+    // A class without a creator is copied as the base.
+    Triangle triangle;
+    triangle.mName = "t";
+    std::unique_ptr<Shape> base(factory.clone<Shape>(static_cast<const Shape&>(triangle)));
+    EXPECT_EQ(typeid(*base), typeid(Shape));
+    EXPECT_EQ(base->mName, "t");
+}
+
+TEST(ObjectFactory, InstanceClearsWithItsObject)
+{
+    {
+        KX::ObjectFactory factory;
+        EXPECT_EQ(KX::ObjectFactory::instance, &factory);
+    }
+    EXPECT_EQ(KX::ObjectFactory::instance, nullptr);
+}
