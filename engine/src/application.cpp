@@ -11,6 +11,7 @@
 #include "log_system.h"
 #include "object_factory.h"
 #include "profiler.h"
+#include "render_system.h"
 #include "resource_scope_stack.h"
 #include "sound_system/sound_manager.h"
 #include "stack_allocator.h"
@@ -102,7 +103,8 @@ void Application::initEngine()
     mConfigManager = new KX::ConfigManager(); // reads the configuration script at once
 
     KX::logLine("Init RenderSystem...");
-    // mRenderSystem = new KX::RenderSystem();                         (render system)
+    step("create KX::RenderSystem");
+    mRenderSystem = new KX::RenderSystem(mWindowInfo, this); // no device until init
 
     KX::logLine("Init SoundManager...");
     step("create KX::SoundManager");
@@ -155,7 +157,7 @@ void Application::destroyEngine()
 
     // UIManager, ParticleSystem, SpriteManager, TextureManager land here.
     deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
-    // RenderSystem lands here.
+    deleteManager(mRenderSystem, "delete KX::RenderSystem");
     deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");
 
     deleteManager(mInputManager, "delete KX::InputManager");
@@ -237,9 +239,11 @@ void Application::shutdown()
 
 void Application::renderLoading()
 {
-    // (render system, system font) begin the frame; dt = mFrameTime capped at 0.1 s; draw
-    // "FPS %f" (1 / dt) at (0, 0) and "Loading..." at (0, 20) in opaque white with mSystemFont at
-    // spacing 1; end the frame; present, flagging a lost device.
+    // (system font) dt = mFrameTime capped at 0.1 s; "FPS %f" (1 / dt) at (0, 0) and
+    // "Loading..." at (0, 20) in opaque white with mSystemFont at spacing 1.
+    mRenderSystem->beginFrame();
+    mRenderSystem->endFrame();
+    mRenderSystem->present();
 }
 
 void Application::renderBorders(KX::Vector2&, KX::Vector2&)

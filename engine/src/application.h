@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "render_system.h"
 #include "vector2.h"
 #include "window_info.h"
 
@@ -28,7 +29,7 @@ class Profiler;
 
 // The engine application: owns every engine manager, creates them in a fixed order and tears
 // them down in a fixed order. The game derives from it and overrides the virtual operations.
-class Application {
+class Application : public KX::RenderCallbacks {
 public:
     Application();
     virtual ~Application();
@@ -41,8 +42,8 @@ public:
     virtual void destroy() {}
     virtual void updateLoading() {}
     virtual void renderLoading();
-    virtual void renderBorders(KX::Vector2& size, KX::Vector2& offset);
-    virtual void renderCursor(float scale);
+    void renderBorders(KX::Vector2& size, KX::Vector2& offset) override;
+    void renderCursor(float scale) override;
 
     void initEngine();
     void destroyEngine();

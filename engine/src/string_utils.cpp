@@ -164,4 +164,18 @@ std::string windows1251ToUtf8(const std::string& text)
     return result;
 }
 
+std::string ansiToUtf8(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size() * 2);
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        char32_t code = byte;
+        if (byte >= 0x80 && byte < 0xA0 && CP1252_HIGH[byte - 0x80] != 0)
+            code = CP1252_HIGH[byte - 0x80];
+        utf8::append(code, std::back_inserter(result));
+    }
+    return result;
+}
+
 } // namespace KX

@@ -35,4 +35,7 @@ bool isValidUtf8(const std::string& text);
 // Windows-1251 bytes to UTF-8, for showing such texts on a UTF-8 terminal or box.
 std::string windows1251ToUtf8(const std::string& text);
 
+// Windows-1252 ("ANSI") bytes to UTF-8, for texts handed to the window system.
+std::string ansiToUtf8(const std::string& text);
+
 } // namespace KX

@@ -1,5 +1,6 @@
 #include "game_application.h"
 
+#include "render_system.h"
 #include "string_utils.h"
 #include "ui/text_manager.h"
 
@@ -15,8 +16,11 @@ void GameApplication::update()
 
 void GameApplication::render()
 {
-    // (render system) begin the frame into the scene texture, cleared to grey; end the frame;
-    // present.
+    // The scene texture, cleared to grey, composed into the window.
+    KX::RenderSystem* renderSystem = KX::RenderSystem::instance;
+    renderSystem->beginFrame();
+    renderSystem->endFrame();
+    renderSystem->present();
 }
 
 void GameApplication::create()

@@ -2,15 +2,20 @@
 #include <cstdlib>
 #include <memory>
 
+#include "crash_handler.h"
 #include "file_system.h"
 #include "game_application.h"
 #include "game_properties.h"
 #include "input_manager.h"
 #include "main_window.h"
 #include "platform/single_instance.h"
+#include "platform/window.h"
+#include "render_system.h"
 
 int main()
 {
+    // Before anything can fault: the crash report covers the whole start-up.
+    KX::installCrashHandler();
     // POSIX threads need no attaching here.
     gDataRootPath = "./media/";
 
@@ -32,7 +37,10 @@ int main()
 
     application->mRunning = false;
     createMainWindow();
-    // (render system) KX::RenderSystem::init(): the graphics device on the main window.
+    int virtualWidth = 0, virtualHeight = 0;
+    platformResolution(virtualWidth, virtualHeight);
+    application->mRenderSystem->init(application->mWindowInfo->mHwnd->nativeHandle(), virtualWidth,
+                                     virtualHeight);
     application->mInputManager->init(); // the system mouse and the key states
     application->create();
     application->mRunning = true;

@@ -4,9 +4,12 @@
 
 #include "application.h"
 #include "application_icon.h"
+#include "config_manager.h"
 #include "engine_assert.h"
 #include "game_properties.h"
 #include "platform/cursor.h"
+#include "render_system.h"
+#include "string_utils.h"
 #include "window_layout.h"
 
 int32_t gDesktopWidth = 0;
@@ -15,40 +18,13 @@ platform::SingleInstance* gInstanceGuard = nullptr;
 
 namespace {
 
-// Until the configuration manager lands, the resolution its current platform will give.
+// The virtual resolution when no configuration has been read (the window tests).
 constexpr int FALLBACK_PLATFORM_WIDTH = 1024;
 constexpr int FALLBACK_PLATFORM_HEIGHT = 768;
 
 constexpr int ICON_SIZE = 32;
 
 std::unique_ptr<platform::Window> gMainWindow;
-
-// Windows-1252 bytes 0x80-0x9F; 0 where the code page has no character ('?' then).
-constexpr char16_t CP1252_HIGH[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
-// The application name is narrow Windows-1252 text; SDL wants UTF-8.
-std::string ansiToUtf8(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        char32_t code = c;
-        if (c >= 0x80 && c < 0xA0)
-            code = CP1252_HIGH[c - 0x80] ? CP1252_HIGH[c - 0x80] : U'?';
-        if (code < 0x80) {
-            out += char(code);
-        } else if (code < 0x800) {
-            out += char(0xC0 | (code >> 6));
-            out += char(0x80 | (code & 0x3F));
-        } else {
-            out += char(0xE0 | (code >> 12));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
-}
 
 // The application became (or is told it is) the active one.
 void applicationActivated()
@@ -85,6 +61,12 @@ public:
 
 void platformResolution(int& width, int& height)
 {
+    const KX::ConfigManager* config = KX::ConfigManager::instance;
+    if (config && config->mCurrentPlatform) {
+        width = config->mCurrentPlatform->mWidth;
+        height = config->mCurrentPlatform->mHeight;
+        return;
+    }
     width = FALLBACK_PLATFORM_WIDTH;
     height = FALLBACK_PLATFORM_HEIGHT;
 }
@@ -115,7 +97,7 @@ void createMainWindow()
     int screenWidth = 0, screenHeight = 0;
     platform::primaryDesktopSize(screenWidth, screenHeight);
     std::unique_ptr<platform::Window> window =
-        platform::createWindow(ansiToUtf8(gApplication->mName), (screenWidth - platformWidth) / 2,
+        platform::createWindow(KX::ansiToUtf8(gApplication->mName), (screenWidth - platformWidth) / 2,
                                (screenHeight - platformHeight) / 2, platformWidth, platformHeight);
     // Nothing can run without the window and its GL surface.
     if (!window)
@@ -163,9 +145,8 @@ void resetWindow()
         window.show();
     }
 
-    if (gApplication->mRunning) {
-        // (render system) KX::RenderSystem::resetDevice() for the new back-buffer size.
-    }
+    if (gApplication->mRunning && gApplication->mRenderSystem)
+        gApplication->mRenderSystem->resetDevice();
 
     applicationActivated();
 }

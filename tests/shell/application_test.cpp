@@ -56,7 +56,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
         "create KX::Profiler",      "create KX::ObjectFactory", "create KX::LogSystem",     "create KX::EngineAllocators",
         "create KX::LexBindedFunctionManager",                  "create KX::JobManager",
         "create KX::TimerManager",  "create KX::FileSystem",    "create KX::TextManager",
-        "create KX::ConfigManager", "create KX::SoundManager",  "create KX::ResourceScopeStack",
+        "create KX::ConfigManager", "create KX::RenderSystem", "create KX::SoundManager",  "create KX::ResourceScopeStack",
         "create KX::InputManager"};
     EXPECT_EQ(gSteps, created);
 
@@ -82,7 +82,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::SoundManager", "delete KX::ResourceScopeStack", "delete KX::InputManager",
+        "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack", "delete KX::InputManager",
         "delete KX::ConfigManager", "delete KX::FileSystem",
         "delete KX::TextManager", "delete KX::TimerManager", "delete KX::JobManager",
         "delete KX::ObjectFactory", "delete KX::LogSystem",   "delete KX::LexBindedFunctionManager", "delete KX::EngineAllocators",

@@ -169,3 +169,10 @@ TEST(Utf8, ValidityDecidesTheDisplayConversion)
     EXPECT_FALSE(KX::isValidUtf8("\xE2\xFB\xE7"));
     EXPECT_EQ(KX::windows1251ToUtf8("\xE2\xFB\xE7\xE2\xE0\xED \xA8\xB8"), "вызван Ёё");
 }
+
+TEST(Utf8, AnsiTextToUtf8RoundTripsThroughWideToAnsi)
+{
+    EXPECT_EQ(KX::ansiToUtf8("Lumorra 2"), "Lumorra 2");
+    EXPECT_EQ(KX::ansiToUtf8("\x80 caf\xE9 \x9F"), "€ café Ÿ");
+    EXPECT_EQ(KX::ansiToUtf8(KX::wideToAnsi(u"Zoë – ½")), "Zoë – ½");
+}
