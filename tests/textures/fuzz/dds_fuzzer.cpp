@@ -1,0 +1,16 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "dds_image.h"
+#include "memory_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    MemoryFile file(data, size);
+    KX::DDSImage image;
+    if (image.read(file) == KX::ImageReadResult::OK && image.dataSize() > 0) {
+        volatile uint8_t last = image.data()[image.dataSize() - 1];
+        (void)last;
+    }
+    return 0;
+}
