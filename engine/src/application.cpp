@@ -14,6 +14,7 @@
 #include "render_system.h"
 #include "resource_scope_stack.h"
 #include "sound_system/sound_manager.h"
+#include "texture_manager.h"
 #include "stack_allocator.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
@@ -124,7 +125,9 @@ void Application::initEngine()
     // mSpriteManager = new KX::SpriteManager();                       (sprites)
 
     KX::logLine("Init TextureManager...");
-    // mTextureManager = new KX::TextureManager();                     (textures)
+    step("create KX::TextureManager");
+    mTextureManager = new KX::TextureManager();
+    mRenderSystem->setTextureProvider(mTextureManager); // the scene targets come from it
 
     KX::logLine("Init UIManager...");
     // mUIManager = new KX::UIManager();                               (UI)
@@ -155,7 +158,8 @@ void Application::destroyEngine()
     // delete mSystemFont; mSystemFont = nullptr;  (system font)
     // delete KX::UIFontManager::instance;         (UI fonts: deletes every cached font first)
 
-    // UIManager, ParticleSystem, SpriteManager, TextureManager land here.
+    // UIManager, ParticleSystem, SpriteManager land here.
+    deleteManager(mTextureManager, "delete KX::TextureManager");
     deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
     deleteManager(mRenderSystem, "delete KX::RenderSystem");
     deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");
