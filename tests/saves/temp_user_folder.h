@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// Each test gets its own XDG data folder (test cases of one binary run in parallel).
+class TempUserFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (baseFolder() / "kx-saves-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        mRoot = pattern;
+        ::setenv("XDG_DATA_HOME", mRoot.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(mRoot, ignored);
+    }
+
+    virtual std::filesystem::path baseFolder() const { return std::filesystem::temp_directory_path(); }
+
+    std::filesystem::path gameFolder() const { return std::filesystem::path(mRoot) / "Lumorra2"; }
+    std::filesystem::path file(const std::string& name) const { return gameFolder() / name; }
+
+    std::vector<std::uint8_t> rawFile(const std::string& name) const
+    {
+        std::ifstream in(file(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    void writeRaw(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+    {
+        std::filesystem::create_directories(gameFolder());
+        std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    int countTemporaryFiles() const
+    {
+        int count = 0;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(gameFolder(), ignored))
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+                ++count;
+        return count;
+    }
+
+    std::string mRoot;
+};
+
+// Little-endian words for hand-written expected bytes.
+inline void putWordAt(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + std::size_t(i)] = std::uint8_t(value >> (8 * i));
+}
