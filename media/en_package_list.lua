@@ -2,4 +2,5 @@
 name = "en"
 filelist = {
     { name = "strings_xml", filename = "en/strings.xml" },
+    { name = "font_settings_xml", filename = "en/font_settings.xml" },
 }

@@ -5,5 +5,6 @@ directories = {
         { "default_package_list.lua" },
         { "en_package_list.lua" },
         { "sound_package_list.lua" },
+        { "font_package_list.lua" },
     },
 }

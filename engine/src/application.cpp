@@ -1,10 +1,12 @@
 #include "application.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "config_manager.h"
 #include "crash_handler.h"
 #include "file_system.h"
+#include "font.h"
 #include "input_manager.h"
 #include "job_manager.h"
 #include "lex_binded_function_manager.h"
@@ -14,10 +16,13 @@
 #include "render_system.h"
 #include "resource_scope_stack.h"
 #include "sound_system/sound_manager.h"
-#include "texture_manager.h"
+#include "sprite_manager.h"
 #include "stack_allocator.h"
+#include "string_utils.h"
+#include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
+#include "ui/ui_font_manager.h"
 
 Application* gApplication = nullptr;
 void (*gEngineStepObserver)(const char* step) = nullptr;
@@ -51,7 +56,11 @@ Application::Application()
     mFileSystem->loadFileLists(); // once more: both runs register the same entries
     KX::TextManager::instance->load();
     mConfigManager->mVertexFormat = 0x15;
-    // (system font) mSystemFont from the font resource "system_font_fnt".
+    // The system font draws through the sprite manager; an engine without one has no font.
+    if (mSpriteManager) {
+        mSystemFont = new KX::Font();
+        mSystemFont->load("system_font_fnt");
+    }
 }
 
 Application::~Application()
@@ -133,7 +142,8 @@ void Application::initEngine()
     // mUIManager = new KX::UIManager();                               (UI)
 
     KX::logLine("Init UIFontManager...");
-    // new KX::UIFontManager();                                        (UI fonts; not kept)
+    step("create KX::UIFontManager");
+    new KX::UIFontManager(); // reached through gUIFontManager only
 
     mFileSystem->loadFileLists();
 
@@ -155,8 +165,9 @@ void Application::destroyEngine()
 
     mRunning = false;
 
-    // delete mSystemFont; mSystemFont = nullptr;  (system font)
-    // delete KX::UIFontManager::instance;         (UI fonts: deletes every cached font first)
+    deleteManager(mSystemFont, "delete KX::Font");
+    KX::UIFontManager* uiFonts = gUIFontManager;
+    deleteManager(uiFonts, "delete KX::UIFontManager"); // deletes every cached font first
 
     // UIManager, ParticleSystem, SpriteManager land here.
     deleteManager(mTextureManager, "delete KX::TextureManager");
@@ -243,11 +254,15 @@ void Application::shutdown()
 
 void Application::renderLoading()
 {
-    // (system font) dt = mFrameTime capped at 0.1 s; "FPS %f" (1 / dt) at (0, 0) and
-    // "Loading..." at (0, 20) in opaque white with mSystemFont at spacing 1.
     mRenderSystem->beginFrame();
+    if (mSystemFont) {
+        const float dt = std::min(mTimerManager->mFrameTime, 0.1f);
+        const KX::Color white(1.0f, 1.0f, 1.0f, 1.0f);
+        mSystemFont->drawText(KX::Vector2(0.0f, 0.0f), KX::formatString("FPS %f", 1.0f / dt), 1.0f, white);
+        mSystemFont->drawText(KX::Vector2(0.0f, 20.0f), "Loading...", 1.0f, white);
+    }
     mRenderSystem->endFrame();
-    mRenderSystem->present();
+    mRenderSystem->present(); // flags a lost device
 }
 
 void Application::renderBorders(KX::Vector2&, KX::Vector2&)

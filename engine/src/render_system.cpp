@@ -6,6 +6,8 @@
 #include "engine_assert.h"
 #include "letterbox.h"
 #include "platform/clock.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 #include "texture.h"
 #include "window_info.h"
 
@@ -62,9 +64,9 @@ RenderSystem::RenderSystem(const WindowInfo* window, RenderCallbacks* callbacks)
 RenderSystem::~RenderSystem()
 {
     RenderDeviceState& state = *mDeviceState;
-    mFadeSprite.reset();
-    state.mSceneSprite.reset();
-    state.mNormalMapSprite.reset();
+    destroySprite(mFadeSprite);
+    destroySprite(state.mSceneSprite);
+    destroySprite(state.mNormalMapSprite);
     // A texture manager frees its own textures when it goes; only ours are left to free.
     if (state.mDevice && mTextureProvider == mOwnTextures.get()) {
         mOwnTextures->destroyTexture(state.mSceneTexture);
@@ -75,6 +77,33 @@ RenderSystem::~RenderSystem()
     if (state.mDevice && state.mBuffers)
         state.mDevice->releaseBuffers();
     state.mDevice.reset();
+}
+
+Sprite* RenderSystem::createSprite(Texture* texture)
+{
+    if (SpriteManager::instance)
+        return SpriteManager::instance->createSpriteFromTexture(texture);
+    mOwnSprites.push_back(std::make_unique<Sprite>());
+    mOwnSprites.back()->initFromTexture(texture);
+    return mOwnSprites.back().get();
+}
+
+void RenderSystem::destroySprite(Sprite*& sprite)
+{
+    if (!sprite)
+        return;
+    bool own = false;
+    for (auto it = mOwnSprites.begin(); it != mOwnSprites.end(); ++it) {
+        if (it->get() == sprite) {
+            mOwnSprites.erase(it);
+            own = true;
+            break;
+        }
+    }
+    // A sprite manager that is gone already has deleted its sprites.
+    if (!own && SpriteManager::instance)
+        SpriteManager::instance->destroySprite(sprite);
+    sprite = nullptr;
 }
 
 void RenderSystem::setTextureProvider(RenderTextureProvider* provider)
@@ -125,8 +154,8 @@ void RenderSystem::resetDevice()
 
     // The records that show the render targets go before the targets themselves, so nothing
     // is left pointing at a freed texture.
-    state.mSceneSprite.reset();
-    state.mNormalMapSprite.reset();
+    destroySprite(state.mSceneSprite);
+    destroySprite(state.mNormalMapSprite);
     mTextureProvider->destroyTexture(state.mSceneTexture);
     mTextureProvider->destroyTexture(state.mNormalMapTexture);
     state.mSceneTexture = nullptr;
@@ -142,12 +171,13 @@ void RenderSystem::resetDevice()
     if (!device.reset(state.mBackBufferWidth, state.mBackBufferHeight))
         KX_FATAL("Failed to reset DX8 device.");
 
+    // Each sprite takes over the reference its render target was made with.
     state.mSceneTexture = mTextureProvider->createRenderTexture();
-    state.mSceneSprite = std::make_unique<RenderData>();
-    state.mSceneSprite->mTextures.assign(1, state.mSceneTexture);
+    state.mSceneSprite = createSprite(state.mSceneTexture);
+    state.mSceneSprite->setSrcRectNormalized(Rect(0.0f, 0.0f, 1.0f, 1.0f));
     state.mNormalMapTexture = mTextureProvider->createRenderTexture();
-    state.mNormalMapSprite = std::make_unique<RenderData>();
-    state.mNormalMapSprite->mTextures.assign(1, state.mNormalMapTexture);
+    state.mNormalMapSprite = createSprite(state.mNormalMapTexture);
+    state.mNormalMapSprite->setSrcRectNormalized(Rect(0.0f, 0.0f, 1.0f, 1.0f));
 
     if (!device.createVertexBuffer(MAX_VERTICES))
         KX_FATAL("Failed to create DirectX Vertex Buffer");
@@ -180,28 +210,16 @@ void RenderSystem::resetDevice()
     state.mDeviceLost = false;
     resetBatchState();
 
-    mFadeSprite = std::make_unique<RenderData>();
-    fillQuad(*mFadeSprite, 0.0f, 0.0f, float(mVirtualWidth), float(mVirtualHeight), 0xFF000000);
+    destroySprite(mFadeSprite);
+    mFadeSprite = createSprite(nullptr);
+    mFadeSprite->setColor(Color(0xFF000000u));
+    mFadeSprite->setSize(Vector2(float(mVirtualWidth), float(mVirtualHeight)));
 
     if (mPixelShaderSupported && !state.mPixelShader) {
         state.mPixelShader = device.pixelShaderSupported();
         if (!state.mPixelShader)
             mPixelShaderSupported = false;
     }
-}
-
-void RenderSystem::fillQuad(RenderData& data, float x, float y, float width, float height,
-                            uint32_t color)
-{
-    if (!data.mVertexArray)
-        data.mVertexArray = std::make_unique<VertexArray>(4, VERTEX_POSITION | VERTEX_DIFFUSE |
-                                                                 VERTEX_TEXCOORD);
-    VertexArray& vertices = *data.mVertexArray;
-    // Top-left, top-right, bottom-right, bottom-left; the source rectangle is (0, 0, 1, 1).
-    vertices.setVertex(0, Vertex{x, y, 0.0f, color, 0.0f, 0.0f});
-    vertices.setVertex(1, Vertex{x + width, y, 0.0f, color, 1.0f, 0.0f});
-    vertices.setVertex(2, Vertex{x + width, y + height, 0.0f, color, 1.0f, 1.0f});
-    vertices.setVertex(3, Vertex{x, y + height, 0.0f, color, 0.0f, 1.0f});
 }
 
 void RenderSystem::beginFrame()
@@ -372,17 +390,18 @@ void RenderSystem::compose()
     if (mCallbacks)
         mCallbacks->renderBorders(box.mSize, box.mOffset);
 
-    RenderData& scene = *state.mSceneSprite;
-    fillQuad(scene, box.mOffset.x, box.mOffset.y, box.mSize.x, box.mSize.y, 0xFFFFFFFF);
+    Sprite& scene = *state.mSceneSprite;
+    scene.setPosition(box.mOffset);
+    scene.setSize(box.mSize);
     if (mPixelShaderSupported && state.mNormalMapUsed) {
         device.setTexture(1, state.mNormalMapTexture->mDeviceTexture);
         device.setDistortionShader(true);
-        addBatch(&scene);
+        scene.draw();
         flush();
         device.setDistortionShader(false);
         device.setTexture(1, 0);
     } else {
-        addBatch(&scene);
+        scene.draw();
         flush();
     }
 
@@ -402,9 +421,8 @@ void RenderSystem::endFrame()
     RenderDeviceState& state = *mDeviceState;
     if (mFrameOpen) {
         if (mFadeSprite && mFade < 1.0f) {
-            const uint32_t color = Color(0.0f, 0.0f, 0.0f, 1.0f - mFade).mValue;
-            fillQuad(*mFadeSprite, 0.0f, 0.0f, float(mVirtualWidth), float(mVirtualHeight), color);
-            addBatch(mFadeSprite.get());
+            mFadeSprite->setColor(Color(0.0f, 0.0f, 0.0f, 1.0f - mFade));
+            mFadeSprite->draw();
         }
         flush();
         // A minimised window has no client area to compose into.

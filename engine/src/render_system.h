@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/graphics_device.h"
 #include "render_data.h"
@@ -12,6 +13,7 @@ struct WindowInfo;
 
 namespace KX {
 
+class Sprite;
 class Texture;
 
 // What the application draws around the letterboxed scene at the end of each frame.
@@ -46,9 +48,9 @@ public:
     bool mDeviceLost = false;
     bool mBuffers = false; // the vertex and index buffers exist
     Texture* mSceneTexture = nullptr;
-    std::unique_ptr<RenderData> mSceneSprite;
+    Sprite* mSceneSprite = nullptr; // borrowed from the sprite manager
     Texture* mNormalMapTexture = nullptr;
-    std::unique_ptr<RenderData> mNormalMapSprite;
+    Sprite* mNormalMapSprite = nullptr;
     bool mPixelShader = false; // the distortion program is in use
     bool mNormalMapUsed = false;
 };
@@ -114,8 +116,10 @@ private:
     class OwnRenderTextures;
 
     void resetBatchState();
-    void fillQuad(RenderData& data, float x, float y, float width, float height, uint32_t color);
     void compose();
+    // Through the sprite manager; a render system without one keeps its sprites itself.
+    Sprite* createSprite(Texture* texture);
+    void destroySprite(Sprite*& sprite);
 
     std::unique_ptr<RenderDeviceState> mDeviceState;
     int mBatchVertexCount = 0;
@@ -126,7 +130,8 @@ private:
     platform::TextureHandle mBatchDeviceTexture = 0;
     uint8_t* mLockedVertices = nullptr;
     int mBatchQuadCount = 0;
-    std::unique_ptr<RenderData> mFadeSprite;
+    Sprite* mFadeSprite = nullptr;
+    std::vector<std::unique_ptr<Sprite>> mOwnSprites;
 
     std::unique_ptr<OwnRenderTextures> mOwnTextures;
     RenderTextureProvider* mTextureProvider = nullptr;

@@ -1,5 +1,6 @@
 #include "game_application.h"
 
+#include "game_properties.h"
 #include "render_system.h"
 #include "string_utils.h"
 #include "ui/text_manager.h"
@@ -25,10 +26,14 @@ void GameApplication::render()
 
 void GameApplication::create()
 {
+    // (achievements) the achievement definitions load first.
+    gGameProperties->init(true); // the whole current profile
 }
 
 void GameApplication::destroy()
 {
+    delete gGameProperties; // saves the profile list and the current profile
+    gGameProperties = nullptr;
 }
 
 void GameApplication::updateLoading()

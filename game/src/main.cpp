@@ -20,7 +20,7 @@ int main()
     gDataRootPath = "./media/";
 
     gGameProperties = new GameProperties();
-    // (player data) read the profile list and the current profile's settings.
+    gGameProperties->init(false); // the profile list and the current profile's settings only
 
     Application* application = new GameApplication();
     gApplication = application;

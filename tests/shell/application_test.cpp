@@ -57,7 +57,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
         "create KX::LexBindedFunctionManager",                  "create KX::JobManager",
         "create KX::TimerManager",  "create KX::FileSystem",    "create KX::TextManager",
         "create KX::ConfigManager", "create KX::RenderSystem", "create KX::SoundManager",  "create KX::ResourceScopeStack",
-        "create KX::InputManager", "create KX::TextureManager"};
+        "create KX::InputManager", "create KX::TextureManager", "create KX::UIFontManager"};
     EXPECT_EQ(gSteps, created);
 
     EXPECT_TRUE(app->mActive);
@@ -82,8 +82,8 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::TextureManager", "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack",
-        "delete KX::InputManager", "delete KX::ConfigManager", "delete KX::FileSystem",
+        "delete KX::UIFontManager", "delete KX::TextureManager", "delete KX::SoundManager", "delete KX::RenderSystem",
+        "delete KX::ResourceScopeStack", "delete KX::InputManager", "delete KX::ConfigManager", "delete KX::FileSystem",
         "delete KX::TextManager", "delete KX::TimerManager", "delete KX::JobManager",
         "delete KX::ObjectFactory", "delete KX::LogSystem",   "delete KX::LexBindedFunctionManager", "delete KX::EngineAllocators",
         "delete KX::Profiler"};
