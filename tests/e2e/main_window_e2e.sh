@@ -100,4 +100,13 @@ status=$?
 set -e
 game_pid=""
 [[ $status -eq 0 ]] || fail "the game exited with $status after the close"
+
+# The first start made the game's folder; leaving saved the profile list and the first profile,
+# each in the save container (checksum word, then the version word 19).
+for file in profiles.dat profile0.dat; do
+    path=$XDG_DATA_HOME/Lumorra2/$file
+    [[ -f $path ]] || fail "$file was not written at exit"
+    version=$(od -An -t u4 -j 4 -N 4 "$path" | tr -d ' ')
+    [[ $version == 19 ]] || fail "$file has version $version"
+done
 echo "PASS"
