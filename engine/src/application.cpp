@@ -7,6 +7,7 @@
 #include "crash_handler.h"
 #include "file_system.h"
 #include "font.h"
+#include "input_manager.h"
 #include "job_manager.h"
 #include "lex_binded_function_manager.h"
 #include "log_system.h"
@@ -123,7 +124,8 @@ void Application::initEngine()
     // mParticleSystem = new KX::ParticleSystem();                     (particles)
 
     KX::logLine("Init InputManager...");
-    // mInputManager = new KX::InputManager(this);                     (input)
+    step("create KX::InputManager");
+    mInputManager = new KX::InputManager(this);
 
     KX::logLine("Init SpriteManager...");
     step("create KX::SpriteManager");
@@ -172,7 +174,7 @@ void Application::destroyEngine()
     deleteManager(mRenderSystem, "delete KX::RenderSystem");
     deleteManager(mResourceScopeStack, "delete KX::ResourceScopeStack");
 
-    // mInputManager                               (input)
+    deleteManager(mInputManager, "delete KX::InputManager");
 
     deleteManager(mConfigManager, "delete KX::ConfigManager");
     deleteManager(mFileSystem, "delete KX::FileSystem");
@@ -197,7 +199,10 @@ void Application::tick()
     if (!mRunning || !mActive)
         return;
     mTimerManager->update();
-    // (input) the mouse device's update; copy the key state to the previous one, read the new one.
+    if (mInputManager->mMouse) { // the devices exist once the window does
+        mInputManager->mMouse->update();
+        mInputManager->pollKeys();
+    }
     // (particles) mParticleSystem->update().
     if (mJobManager->update() != 0) {
         updateLoading();

@@ -6,6 +6,7 @@
 #include "file_system.h"
 #include "game_application.h"
 #include "game_properties.h"
+#include "input_manager.h"
 #include "main_window.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
@@ -40,7 +41,7 @@ int main()
     platformResolution(virtualWidth, virtualHeight);
     application->mRenderSystem->init(application->mWindowInfo->mHwnd->nativeHandle(), virtualWidth,
                                      virtualHeight);
-    // (input) KX::InputManager::init(): the system mouse.
+    application->mInputManager->init(); // the system mouse and the key states
     application->create();
     application->mRunning = true;
 

@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "file_system.h"
+#include "input_manager.h"
 #include "job_manager.h"
 #include "log_system.h"
 #include "platform/thread_affinity.h"
@@ -57,7 +58,8 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
         "create KX::LexBindedFunctionManager",                  "create KX::JobManager",
         "create KX::TimerManager",  "create KX::FileSystem",    "create KX::TextManager",
         "create KX::ConfigManager", "create KX::RenderSystem", "create KX::SoundManager",  "create KX::ResourceScopeStack",
-        "create KX::SpriteManager", "create KX::TextureManager", "create KX::UIFontManager"};
+        "create KX::InputManager", "create KX::SpriteManager", "create KX::TextureManager",
+        "create KX::UIFontManager"};
     EXPECT_EQ(gSteps, created);
 
     EXPECT_TRUE(app->mActive);
@@ -72,6 +74,8 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     EXPECT_EQ(KX::FileSystem::instance, app->mFileSystem);
     EXPECT_EQ(KX::ResourceScopeStack::instance, app->mResourceScopeStack);
     EXPECT_EQ(KX::SpriteManager::instance, app->mSpriteManager);
+    EXPECT_EQ(KX::InputManager::instance, app->mInputManager);
+    EXPECT_EQ(app->mInputManager->mMouse, nullptr); // no device before the window
     EXPECT_EQ(app->mProfiler->mNodeCount, 1u);
     EXPECT_EQ(app->mLogSystem->sinkCount(), 0u);
     ASSERT_NE(app->mWindowInfo, nullptr);
@@ -81,8 +85,9 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::Font", "delete KX::UIFontManager",
-        "delete KX::SpriteManager", "delete KX::TextureManager", "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack", "delete KX::ConfigManager", "delete KX::FileSystem",
+        "delete KX::Font", "delete KX::UIFontManager", "delete KX::SpriteManager", "delete KX::TextureManager",
+        "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack",
+        "delete KX::InputManager", "delete KX::ConfigManager", "delete KX::FileSystem",
         "delete KX::TextManager", "delete KX::TimerManager", "delete KX::JobManager",
         "delete KX::ObjectFactory", "delete KX::LogSystem",   "delete KX::LexBindedFunctionManager", "delete KX::EngineAllocators",
         "delete KX::Profiler"};
