@@ -1,5 +1,6 @@
 // A wrapped, centred paragraph of a game font on real OpenGL (SDL's offscreen driver, Mesa
 // llvmpipe): the ink lands inside the glyph boxes the layout gives, and nowhere else.
+#include "offscreen_gl_window.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -23,14 +24,9 @@ class FontGLTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        mSdlWindow = SDL_CreateWindow("font test", 0, 0, 1024, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(mSdlWindow, nullptr) << SDL_GetError();
+        mGLWindow = std::make_unique<OffscreenGLWindow>("font test", 1024, 768);
+        mSdlWindow = mGLWindow->get();
+        ASSERT_NE(mSdlWindow, nullptr) << mGLWindow->error();
         mWindow.mWidth = 1024;
         mWindow.mHeight = 768;
         mRenderSystem = std::make_unique<KX::RenderSystem>(&mWindow, nullptr);
@@ -57,11 +53,10 @@ protected:
         mRenderSystem.reset();
         mFileSystem.reset();
         mAllocators.reset();
-        if (mSdlWindow)
-            SDL_DestroyWindow(mSdlWindow);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        mGLWindow.reset();
     }
 
+    std::unique_ptr<OffscreenGLWindow> mGLWindow;
     SDL_Window* mSdlWindow = nullptr;
     WindowInfo mWindow;
     std::unique_ptr<KX::RenderSystem> mRenderSystem;

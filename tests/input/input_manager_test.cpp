@@ -20,10 +20,10 @@ namespace {
 
 using Point = KX::Vector2T<int>;
 
-// The engine reads its configuration, file lists and texts from the game's own media sources.
+// The engine reads its configuration, file lists, texts and fonts from the runnable tree.
 class MediaRoot : public testing::Environment {
 public:
-    void SetUp() override { gDataRootPath = std::string(KX_TEST_SOURCE_DIR) + "/media/"; }
+    void SetUp() override { gDataRootPath = std::string(KX_RUN_DIR) + "/media/"; }
 };
 const testing::Environment* const gMediaRoot = testing::AddGlobalTestEnvironment(new MediaRoot);
 

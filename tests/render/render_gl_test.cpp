@@ -1,5 +1,6 @@
 // Pixel tests on a real OpenGL context: SDL's offscreen driver gives Mesa's llvmpipe with no
 // display.
+#include "offscreen_gl_window.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -29,23 +30,15 @@ protected:
     {
         mRenderSystem.reset();
         mTextures.clear();
-        if (mSdlWindow)
-            SDL_DestroyWindow(mSdlWindow);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        mGLWindow.reset();
     }
 
     // A hidden GL window of the client size and a render system of virtual 1024 x 768 on it.
     void start(int width, int height)
     {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        mSdlWindow = SDL_CreateWindow("render test", 0, 0, width, height,
-                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(mSdlWindow, nullptr) << SDL_GetError();
+        mGLWindow = std::make_unique<OffscreenGLWindow>("render test", width, height);
+        mSdlWindow = mGLWindow->get();
+        ASSERT_NE(mSdlWindow, nullptr) << mGLWindow->error();
         mWindow.mWidth = uint32_t(width);
         mWindow.mHeight = uint32_t(height);
         mRenderSystem = std::make_unique<KX::RenderSystem>(&mWindow, nullptr);
@@ -97,6 +90,7 @@ protected:
 
     Rgb pixel(int x, int y, platform::TextureHandle target = 0) { return row(y, x, 1, target)[0]; }
 
+    std::unique_ptr<OffscreenGLWindow> mGLWindow;
     SDL_Window* mSdlWindow = nullptr;
     WindowInfo mWindow;
     std::unique_ptr<KX::RenderSystem> mRenderSystem;

@@ -1,5 +1,6 @@
 // Sprites drawn on a real OpenGL context: SDL's offscreen driver gives Mesa's llvmpipe with no
 // display.
+#include "offscreen_gl_window.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -55,15 +56,9 @@ class SpriteGLTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        mSdlWindow = SDL_CreateWindow("sprite test", 0, 0, 1024, 768,
-                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(mSdlWindow, nullptr) << SDL_GetError();
+        mGLWindow = std::make_unique<OffscreenGLWindow>("sprite test", 1024, 768);
+        mSdlWindow = mGLWindow->get();
+        ASSERT_NE(mSdlWindow, nullptr) << mGLWindow->error();
         mWindow.mWidth = 1024;
         mWindow.mHeight = 768;
         mSprites = std::make_unique<KX::SpriteManager>();
@@ -79,9 +74,7 @@ protected:
         mSprites.reset();
         mTextures.reset();
         mRenderSystem.reset();
-        if (mSdlWindow)
-            SDL_DestroyWindow(mSdlWindow);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        mGLWindow.reset();
     }
 
     KX::Sprite* spriteFrom(const std::string& body)
@@ -104,6 +97,7 @@ protected:
     }
 
     TestMedia mMedia;
+    std::unique_ptr<OffscreenGLWindow> mGLWindow;
     SDL_Window* mSdlWindow = nullptr;
     WindowInfo mWindow;
     std::unique_ptr<KX::SpriteManager> mSprites;

@@ -1,5 +1,7 @@
+#include <memory>
 // Uploads on a real OpenGL context (SDL's offscreen driver: Mesa llvmpipe through EGL), read
 // back from the driver's copy of each texture.
+#include "offscreen_gl_window.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -29,12 +31,9 @@ class TextureGLTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        mSdlWindow = SDL_CreateWindow("texture test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(mSdlWindow, nullptr) << SDL_GetError();
+        mGLWindow = std::make_unique<OffscreenGLWindow>("texture test", 64, 64);
+        mSdlWindow = mGLWindow->get();
+        ASSERT_NE(mSdlWindow, nullptr) << mGLWindow->error();
         mWindow.mWidth = 64;
         mWindow.mHeight = 64;
         mManager = std::make_unique<KX::TextureManager>();
@@ -48,9 +47,7 @@ protected:
     {
         mManager.reset();
         mRenderSystem.reset();
-        if (mSdlWindow)
-            SDL_DestroyWindow(mSdlWindow);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        mGLWindow.reset();
     }
 
     // Level 0 of the texture as four bytes a pixel, as the driver holds it.
@@ -71,6 +68,7 @@ protected:
     }
 
     TestMedia mMedia;
+    std::unique_ptr<OffscreenGLWindow> mGLWindow;
     SDL_Window* mSdlWindow = nullptr;
     WindowInfo mWindow;
     std::unique_ptr<KX::TextureManager> mManager;
