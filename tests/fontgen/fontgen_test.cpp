@@ -9,7 +9,7 @@
 
 #include "atlas.h"
 #include "description.h"
-#include "png_writer.h"
+#include "png_encoder.h"
 #include "rasterizer.h"
 
 namespace {
@@ -206,12 +206,12 @@ TEST(FontgenOutput, ScriptListsEveryGlyphAndSameInputGivesSameBytes)
     const std::string dir = KX_TEST_BINARY_DIR;
     const std::string first = dir + "/fontgen_a.png";
     const std::string second = dir + "/fontgen_b.png";
-    ASSERT_TRUE(fontgen::writePng(first, atlas.width(), atlas.height(), atlas.pixels()));
+    ASSERT_TRUE(tools::writePngFile(first, atlas.width(), atlas.height(), atlas.pixels()));
     std::vector<fontgen::GlyphCell> again;
     ASSERT_TRUE(fontgen::rasterizeFont(spec(14, 1), FACE, again, error)) << error;
     fontgen::Atlas atlas2(512);
     ASSERT_TRUE(atlas2.add(again, rects, error));
-    ASSERT_TRUE(fontgen::writePng(second, atlas2.width(), atlas2.height(), atlas2.pixels()));
+    ASSERT_TRUE(tools::writePngFile(second, atlas2.width(), atlas2.height(), atlas2.pixels()));
     EXPECT_EQ(fontgen::fontScript("test_image", "test", rects), script);
     const std::vector<char> a = readBytes(first);
     EXPECT_FALSE(a.empty());

@@ -8,7 +8,7 @@
 
 #include "atlas.h"
 #include "description.h"
-#include "png_writer.h"
+#include "png_encoder.h"
 #include "rasterizer.h"
 
 int main(int argc, char** argv)
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         const fontgen::Atlas& atlas = atlases.at(spec.mName);
         const std::filesystem::path path = outDir / spec.mFile;
         std::filesystem::create_directories(path.parent_path(), ec);
-        if (!fontgen::writePng(path.string(), atlas.width(), atlas.height(), atlas.pixels())) {
+        if (!tools::writePngFile(path.string(), atlas.width(), atlas.height(), atlas.pixels())) {
             std::fprintf(stderr, "fontgen: cannot write %s\n", path.string().c_str());
             return 1;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "png_encoder.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,6 @@ Atlas buildAtlas(const AtlasSpec& spec);
 std::string spriteScript(const AtlasSpec& spec, const Atlas& atlas, const std::string& source);
 
 // 8-bit RGBA PNG bytes, written the same way every time.
-bool encodePng(const std::vector<uint8_t>& rgba, int width, int height, std::vector<uint8_t>& out);
+using tools::encodePng;
 
 } // namespace imagegen
