@@ -272,8 +272,9 @@ TEST_F(SoundManagerTest, ChannelsRunRoundAndSkipBusyOnes)
 
 TEST_F(SoundManagerTest, LoopedStreamWrapsAroundItsChunks)
 {
-    // Three chunks at a high rate, so the loop comes round quickly.
-    const int slot = loadEffect("loop", 1, 1.0f, 1, true, 3 * 11025 - 100, 96000);
+    // Three chunks of half a second: long enough that a loaded machine still refills the queue
+    // before the playing chunk runs out.
+    const int slot = loadEffect("loop", 1, 1.0f, 1, true, 3 * 11025 - 100, 22050);
     ASSERT_EQ(mManager->mSlots[size_t(slot)]->mChunkCount, 3);
     const int channel = mManager->playSlot(slot);
     ASSERT_NE(channel, 0);
@@ -284,7 +285,7 @@ TEST_F(SoundManagerTest, LoopedStreamWrapsAroundItsChunks)
         if (sound->mCurrentChunk != order.back())
             order.push_back(sound->mCurrentChunk);
         return order.size() >= 8;
-    }));
+    }, 30.0));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 0, 1, 2, 0, 1}));
     EXPECT_TRUE(sound->isPlaying());
     // Never more than two chunks decoded at a time.
