@@ -16,7 +16,7 @@ namespace {
 
 const std::string FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-fontgen::FontSpec spec(int pixels, int outline)
+fontgen::FontSpec desc(int pixels, int outline)
 {
     fontgen::FontSpec font;
     font.mName = "test_fnt";
@@ -92,7 +92,7 @@ TEST(FontgenRaster, CoversTheCodesInOrderWithOneLineHeight)
 {
     std::vector<fontgen::GlyphCell> cells;
     std::string error;
-    ASSERT_TRUE(fontgen::rasterizeFont(spec(14, 1), FACE, cells, error)) << error;
+    ASSERT_TRUE(fontgen::rasterizeFont(desc(14, 1), FACE, cells, error)) << error;
     const std::vector<int> codes = fontgen::fontCodes();
     ASSERT_EQ(cells.size(), codes.size());
     EXPECT_EQ(codes.front(), 10);
@@ -117,7 +117,7 @@ TEST(FontgenRaster, GlyphIsWhiteInsideADarkSoftOutline)
 {
     std::vector<fontgen::GlyphCell> cells;
     std::string error;
-    ASSERT_TRUE(fontgen::rasterizeFont(spec(24, 2), FACE, cells, error)) << error;
+    ASSERT_TRUE(fontgen::rasterizeFont(desc(24, 2), FACE, cells, error)) << error;
     const fontgen::GlyphCell& l = cellOf(cells, 'l');
     // The stem of 'l': opaque white somewhere in the middle row.
     const int mid = l.mHeight / 2;
@@ -139,7 +139,7 @@ TEST(FontgenRaster, GlyphIsWhiteInsideADarkSoftOutline)
     EXPECT_EQ(alphaAt(l, 0, 0), 0);
     EXPECT_EQ(alphaAt(l, l.mWidth - 1, l.mHeight - 1), 0);
     // Without an outline nothing is dark and opaque.
-    ASSERT_TRUE(fontgen::rasterizeFont(spec(24, 0), FACE, cells, error)) << error;
+    ASSERT_TRUE(fontgen::rasterizeFont(desc(24, 0), FACE, cells, error)) << error;
     for (const auto& cell : cells) {
         for (size_t i = 0; i < cell.mRgba.size(); i += 4)
             ASSERT_FALSE(cell.mRgba[i + 3] > 0 && cell.mRgba[i] < 250) << cell.mCode;
@@ -151,8 +151,8 @@ TEST(FontgenAtlas, CellsDoNotOverlapAndStayInside)
     std::vector<fontgen::GlyphCell> small;
     std::vector<fontgen::GlyphCell> large;
     std::string error;
-    ASSERT_TRUE(fontgen::rasterizeFont(spec(12, 1), FACE, small, error)) << error;
-    ASSERT_TRUE(fontgen::rasterizeFont(spec(20, 2), FACE, large, error)) << error;
+    ASSERT_TRUE(fontgen::rasterizeFont(desc(12, 1), FACE, small, error)) << error;
+    ASSERT_TRUE(fontgen::rasterizeFont(desc(20, 2), FACE, large, error)) << error;
     fontgen::Atlas atlas(256);
     std::vector<fontgen::GlyphRect> a;
     std::vector<fontgen::GlyphRect> b;
@@ -194,7 +194,7 @@ TEST(FontgenOutput, ScriptListsEveryGlyphAndSameInputGivesSameBytes)
 {
     std::string error;
     std::vector<fontgen::GlyphCell> cells;
-    ASSERT_TRUE(fontgen::rasterizeFont(spec(14, 1), FACE, cells, error)) << error;
+    ASSERT_TRUE(fontgen::rasterizeFont(desc(14, 1), FACE, cells, error)) << error;
     fontgen::Atlas atlas(512);
     std::vector<fontgen::GlyphRect> rects;
     ASSERT_TRUE(atlas.add(cells, rects, error));
@@ -208,7 +208,7 @@ TEST(FontgenOutput, ScriptListsEveryGlyphAndSameInputGivesSameBytes)
     const std::string second = dir + "/fontgen_b.png";
     ASSERT_TRUE(tools::writePngFile(first, atlas.width(), atlas.height(), atlas.pixels()));
     std::vector<fontgen::GlyphCell> again;
-    ASSERT_TRUE(fontgen::rasterizeFont(spec(14, 1), FACE, again, error)) << error;
+    ASSERT_TRUE(fontgen::rasterizeFont(desc(14, 1), FACE, again, error)) << error;
     fontgen::Atlas atlas2(512);
     ASSERT_TRUE(atlas2.add(again, rects, error));
     ASSERT_TRUE(tools::writePngFile(second, atlas2.width(), atlas2.height(), atlas2.pixels()));
@@ -224,6 +224,6 @@ TEST(FontgenRaster, MissingFaceIsAnError)
 {
     std::vector<fontgen::GlyphCell> cells;
     std::string error;
-    EXPECT_FALSE(fontgen::rasterizeFont(spec(14, 1), "/nonexistent/face.ttf", cells, error));
+    EXPECT_FALSE(fontgen::rasterizeFont(desc(14, 1), "/nonexistent/face.ttf", cells, error));
     EXPECT_NE(error.find("/nonexistent/face.ttf"), std::string::npos);
 }

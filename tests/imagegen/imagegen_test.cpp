@@ -135,13 +135,13 @@ pictures = {
 
 TEST(ImagegenDescription, ReadsPicturesLayersAndSpriteKeys)
 {
-    AtlasSpec spec;
+    AtlasSpec desc;
     std::string error;
-    ASSERT_TRUE(readDescription(DESCRIPTION, "test", "things", spec, error)) << error;
-    EXPECT_EQ(spec.image, "things_png");
-    EXPECT_EQ(spec.padding, 1);
-    ASSERT_EQ(spec.pictures.size(), 3u);
-    const Picture& tall = spec.pictures[0];
+    ASSERT_TRUE(readDescription(DESCRIPTION, "test", "things", desc, error)) << error;
+    EXPECT_EQ(desc.image, "things_png");
+    EXPECT_EQ(desc.padding, 1);
+    ASSERT_EQ(desc.pictures.size(), 3u);
+    const Picture& tall = desc.pictures[0];
     EXPECT_EQ(tall.width, 4);
     EXPECT_EQ(tall.height, 10);
     ASSERT_EQ(tall.layers.size(), 1u);
@@ -150,7 +150,7 @@ TEST(ImagegenDescription, ReadsPicturesLayersAndSpriteKeys)
     ASSERT_EQ(tall.spriteKeys.size(), 2u);
     EXPECT_EQ(tall.spriteKeys[0], std::make_pair(std::string("BlendMode"), std::string("\"add\"")));
     EXPECT_EQ(tall.spriteKeys[1], std::make_pair(std::string("rotCenter"), std::string("{0, 0}")));
-    const Picture& wide = spec.pictures[1];
+    const Picture& wide = desc.pictures[1];
     ASSERT_EQ(wide.layers.size(), 3u);
     EXPECT_TRUE(wide.layers[0].shadow);
     EXPECT_EQ(wide.layers[1].points.size(), 3u);
@@ -188,28 +188,28 @@ TEST(ImagegenDescription, ErrorsNameTheirPlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        AtlasSpec spec;
+        AtlasSpec desc;
         std::string error;
-        EXPECT_FALSE(readDescription(c.text, "test", "x", spec, error));
+        EXPECT_FALSE(readDescription(c.text, "test", "x", desc, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
 
 TEST(ImagegenAtlas, PacksWithoutOverlapAndWritesTheSpriteScript)
 {
-    AtlasSpec spec;
+    AtlasSpec desc;
     std::string error;
-    ASSERT_TRUE(readDescription(DESCRIPTION, "test", "things", spec, error)) << error;
-    const Atlas atlas = buildAtlas(spec);
+    ASSERT_TRUE(readDescription(DESCRIPTION, "test", "things", desc, error)) << error;
+    const Atlas atlas = buildAtlas(desc);
     // Tallest first on one shelf, each picture with a pixel of padding.
     EXPECT_EQ(atlas.width, 1 + 4 + 1 + 12 + 1 + 2 + 1);
     EXPECT_EQ(atlas.height, 12);
-    for (size_t i = 0; i < spec.pictures.size(); ++i) {
-        for (size_t j = i + 1; j < spec.pictures.size(); ++j) {
+    for (size_t i = 0; i < desc.pictures.size(); ++i) {
+        for (size_t j = i + 1; j < desc.pictures.size(); ++j) {
             const Placement& a = atlas.placements[i];
             const Placement& b = atlas.placements[j];
-            const bool apart = a.x + spec.pictures[i].width < b.x || b.x + spec.pictures[j].width < a.x ||
-                               a.y + spec.pictures[i].height < b.y || b.y + spec.pictures[j].height < a.y;
+            const bool apart = a.x + desc.pictures[i].width < b.x || b.x + desc.pictures[j].width < a.x ||
+                               a.y + desc.pictures[i].height < b.y || b.y + desc.pictures[j].height < a.y;
             EXPECT_TRUE(apart) << i << " " << j;
         }
     }
@@ -219,7 +219,7 @@ TEST(ImagegenAtlas, PacksWithoutOverlapAndWritesTheSpriteScript)
     EXPECT_EQ(atlas.rgba[inside], 255);
     EXPECT_EQ(atlas.rgba[inside + 3], 128);
 
-    const std::string script = spriteScript(spec, atlas, "things.imagegen");
+    const std::string script = spriteScript(desc, atlas, "things.imagegen");
     EXPECT_NE(script.find("tall = {\n    Image0 = \"things_png\",\n    SrcRect0 = {1, 1, 5, 11},\n"
                           "    BlendMode = \"add\",\n    rotCenter = {0, 0},\n    Size = {4, 10},\n}\n"),
               std::string::npos)
@@ -230,7 +230,7 @@ TEST(ImagegenAtlas, PacksWithoutOverlapAndWritesTheSpriteScript)
 
     // Narrow rows start new shelves.
     int width = 0, height = 0;
-    const auto placements = pack(spec.pictures, 1, 10, width, height);
+    const auto placements = pack(desc.pictures, 1, 10, width, height);
     EXPECT_EQ(placements[0].y, 1);
     EXPECT_EQ(placements[1].y, 12);
     EXPECT_EQ(width, 14);
@@ -238,13 +238,13 @@ TEST(ImagegenAtlas, PacksWithoutOverlapAndWritesTheSpriteScript)
 
 TEST(ImagegenAtlas, PngIsDeterministicAndReadsBack)
 {
-    AtlasSpec spec;
+    AtlasSpec desc;
     std::string error;
-    ASSERT_TRUE(readDescription(DESCRIPTION, "test", "things", spec, error)) << error;
-    const Atlas atlas = buildAtlas(spec);
+    ASSERT_TRUE(readDescription(DESCRIPTION, "test", "things", desc, error)) << error;
+    const Atlas atlas = buildAtlas(desc);
     std::vector<uint8_t> first, second;
     ASSERT_TRUE(encodePng(atlas.rgba, atlas.width, atlas.height, first));
-    ASSERT_TRUE(encodePng(buildAtlas(spec).rgba, atlas.width, atlas.height, second));
+    ASSERT_TRUE(encodePng(buildAtlas(desc).rgba, atlas.width, atlas.height, second));
     EXPECT_EQ(first, second);
 
     png_image image{};

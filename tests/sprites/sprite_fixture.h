@@ -21,18 +21,18 @@
 // A solid RGBA picture, or one whose left and right halves differ.
 inline fixtures::Bytes solidPng(int width, int height, uint32_t leftRgba, uint32_t rightRgba)
 {
-    fixtures::PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    fixtures::PngSpec desc;
+    desc.width = width;
+    desc.height = height;
+    desc.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const uint32_t c = x < width / 2 ? leftRgba : rightRgba;
             for (int shift = 24; shift >= 0; shift -= 8)
-                spec.samples.push_back(uint8_t(c >> shift));
+                desc.samples.push_back(uint8_t(c >> shift));
         }
     }
-    return fixtures::writePng(spec);
+    return fixtures::writePng(desc);
 }
 
 inline fixtures::Bytes textBytes(const std::string& text)

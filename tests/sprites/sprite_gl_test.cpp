@@ -38,18 +38,18 @@ const Rgb YELLOW{255, 255, 0};
 // A square picture of four solid quadrants: top-left, top-right, bottom-left, bottom-right.
 fixtures::Bytes quadrantPng(int size, const Rgb (&colors)[4])
 {
-    fixtures::PngSpec spec;
-    spec.width = size;
-    spec.height = size;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    fixtures::PngSpec desc;
+    desc.width = size;
+    desc.height = size;
+    desc.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const Rgb& c = colors[(y < size / 2 ? 0 : 2) + (x < size / 2 ? 0 : 1)];
-            spec.samples.insert(spec.samples.end(),
+            desc.samples.insert(desc.samples.end(),
                                 {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), uint8_t(255)});
         }
     }
-    return fixtures::writePng(spec);
+    return fixtures::writePng(desc);
 }
 
 class SpriteGLTest : public ::testing::Test {

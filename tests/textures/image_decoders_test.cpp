@@ -16,14 +16,14 @@ namespace {
 
 struct PngCase {
     const char* name;
-    fixtures::PngSpec spec;
+    fixtures::PngSpec desc;
     Bytes expected;
     int format;
 };
 
 std::vector<PngCase> pngCases()
 {
-    auto spec = [](int w, int h, int colorType, int bitDepth, Bytes samples, Bytes palette = {},
+    auto desc = [](int w, int h, int colorType, int bitDepth, Bytes samples, Bytes palette = {},
                    Bytes trns = {}, bool interlaced = false) {
         fixtures::PngSpec s;
         s.width = w;
@@ -41,34 +41,34 @@ std::vector<PngCase> pngCases()
     for (int i = 0; i < 3 * 3 * 4; ++i)
         interlacedPixels.push_back(uint8_t(i * 7 + 1));
     return {
-        {"rgb8", spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 40, 50, 60}),
+        {"rgb8", desc(2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 40, 50, 60}),
          {10, 20, 30, 255, 40, 50, 60, 255}, KX::IMAGE_FORMAT_RGB},
-        {"rgba8", spec(1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8}), {1, 2, 3, 4, 5, 6, 7, 8},
+        {"rgba8", desc(1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8}), {1, 2, 3, 4, 5, 6, 7, 8},
          KX::IMAGE_FORMAT_RGBA},
-        {"gray8", spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 200}), {7, 7, 7, 255, 200, 200, 200, 255},
+        {"gray8", desc(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 200}), {7, 7, 7, 255, 200, 200, 200, 255},
          KX::IMAGE_FORMAT_RGBA},
-        {"grayAlpha8", spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 99}), {9, 9, 9, 99}, KX::IMAGE_FORMAT_RGBA},
-        {"gray1", spec(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}),
+        {"grayAlpha8", desc(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 99}), {9, 9, 9, 99}, KX::IMAGE_FORMAT_RGBA},
+        {"gray1", desc(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}),
          {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255,
           0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255},
          KX::IMAGE_FORMAT_RGBA},
-        {"paletteTrns", spec(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, palette3, {0, 128}),
+        {"paletteTrns", desc(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, palette3, {0, 128}),
          {1, 2, 3, 0, 4, 5, 6, 128, 7, 8, 9, 255}, KX::IMAGE_FORMAT_RGBA},
-        {"paletteOpaque", spec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {2, 0}, palette3),
+        {"paletteOpaque", desc(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {2, 0}, palette3),
          {7, 8, 9, 255, 1, 2, 3, 255}, KX::IMAGE_FORMAT_RGBA},
-        {"palette2bit", spec(4, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x24}, palette3),
+        {"palette2bit", desc(4, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x24}, palette3),
          {1, 2, 3, 255, 7, 8, 9, 255, 4, 5, 6, 255, 1, 2, 3, 255}, KX::IMAGE_FORMAT_RGBA},
-        {"rgb16", spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}),
+        {"rgb16", desc(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}),
          {0x12, 0x56, 0x9A, 0xFF}, KX::IMAGE_FORMAT_RGB},
-        {"rgba16", spec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}),
+        {"rgba16", desc(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}),
          {0x12, 0x56, 0x9A, 0xDE}, KX::IMAGE_FORMAT_RGBA},
-        {"grayAlpha16", spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0xAB, 0x01, 0xCD, 0x02}),
+        {"grayAlpha16", desc(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0xAB, 0x01, 0xCD, 0x02}),
          {0xAB, 0xAB, 0xAB, 0xCD}, KX::IMAGE_FORMAT_RGBA},
-        {"rgbTrns", spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 40, 50, 60}, {}, {0, 40, 0, 50, 0, 60}),
+        {"rgbTrns", desc(2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 40, 50, 60}, {}, {0, 40, 0, 50, 0, 60}),
          {10, 20, 30, 255, 40, 50, 60, 0}, KX::IMAGE_FORMAT_RGBA},
-        {"grayTrns", spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {5, 6}, {}, {0, 6}), {5, 5, 5, 255, 6, 6, 6, 0},
+        {"grayTrns", desc(2, 1, PNG_COLOR_TYPE_GRAY, 8, {5, 6}, {}, {0, 6}), {5, 5, 5, 255, 6, 6, 6, 0},
          KX::IMAGE_FORMAT_RGBA},
-        {"interlaced", spec(3, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, interlacedPixels, {}, {}, true), interlacedPixels,
+        {"interlaced", desc(3, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, interlacedPixels, {}, {}, true), interlacedPixels,
          KX::IMAGE_FORMAT_RGBA},
     };
 }
@@ -84,15 +84,15 @@ TEST(PngImage, EveryColourTypeComesOutAsEightBitRgba)
 {
     for (const PngCase& c : pngCases()) {
         SCOPED_TRACE(c.name);
-        const Bytes file = fixtures::writePng(c.spec);
+        const Bytes file = fixtures::writePng(c.desc);
         ASSERT_FALSE(file.empty());
         MemoryFile in(file);
         KX::PngImage image;
         ASSERT_EQ(image.read(in), ImageReadResult::OK);
-        EXPECT_EQ(image.width(), c.spec.width);
-        EXPECT_EQ(image.height(), c.spec.height);
-        EXPECT_EQ(image.pitch(), c.spec.width * 4);
-        EXPECT_EQ(image.dataSize(), c.spec.width * c.spec.height * 4);
+        EXPECT_EQ(image.width(), c.desc.width);
+        EXPECT_EQ(image.height(), c.desc.height);
+        EXPECT_EQ(image.pitch(), c.desc.width * 4);
+        EXPECT_EQ(image.dataSize(), c.desc.width * c.desc.height * 4);
         EXPECT_EQ(image.pixelFormat(), c.format);
         EXPECT_EQ(imageBytes(image), c.expected);
     }
@@ -101,7 +101,7 @@ TEST(PngImage, EveryColourTypeComesOutAsEightBitRgba)
 TEST(PngImage, TruncatedOrDamagedStreamsFailCleanly)
 {
     // Every cut before the closing IEND chunk (the last 12 bytes) loses image data.
-    const Bytes file = fixtures::writePng(pngCases()[1].spec);
+    const Bytes file = fixtures::writePng(pngCases()[1].desc);
     for (size_t cut = 0; cut + 12 < file.size(); ++cut) {
         MemoryFile in(Bytes(file.begin(), file.begin() + long(cut)));
         KX::PngImage image;
@@ -120,7 +120,7 @@ TEST(PngImage, TruncatedOrDamagedStreamsFailCleanly)
 TEST(PngImage, LoadsThroughTheFileSystemAndReportsFailures)
 {
     TestMedia media;
-    const Bytes good = fixtures::writePng(pngCases()[0].spec);
+    const Bytes good = fixtures::writePng(pngCases()[0].desc);
     media.add("pic", "default", good);
     media.add("pic", "other", Bytes(good.begin(), good.begin() + 40));
     media.add("text", "default", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});

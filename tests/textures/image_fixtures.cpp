@@ -31,7 +31,7 @@ Bytes pattern(size_t size, uint8_t seed)
 
 } // namespace
 
-Bytes writePng(const PngSpec& spec)
+Bytes writePng(const PngSpec& desc)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -41,21 +41,21 @@ Bytes writePng(const PngSpec& spec)
         return {};
     }
     png_set_write_fn(png, &out, appendToVector, flushNothing);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, desc.width, desc.height, desc.bitDepth, desc.colorType,
+                 desc.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < desc.palette.size(); i += 3)
+        palette.push_back({desc.palette[i], desc.palette[i + 1], desc.palette[i + 2]});
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
     png_color_16 transparent{};
-    if (!spec.trns.empty()) {
-        if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
-            png_set_tRNS(png, info, spec.trns.data(), int(spec.trns.size()), nullptr);
+    if (!desc.trns.empty()) {
+        if (desc.colorType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(png, info, desc.trns.data(), int(desc.trns.size()), nullptr);
         } else {
-            auto sample = [&](size_t i) { return png_uint_16(spec.trns[2 * i] << 8 | spec.trns[2 * i + 1]); };
-            if (spec.colorType == PNG_COLOR_TYPE_GRAY) {
+            auto sample = [&](size_t i) { return png_uint_16(desc.trns[2 * i] << 8 | desc.trns[2 * i + 1]); };
+            if (desc.colorType == PNG_COLOR_TYPE_GRAY) {
                 transparent.gray = sample(0);
             } else {
                 transparent.red = sample(0);
@@ -66,10 +66,10 @@ Bytes writePng(const PngSpec& spec)
         }
     }
     png_write_info(png, info);
-    const size_t rowBytes = spec.samples.size() / size_t(spec.height);
-    std::vector<png_bytep> rows(size_t(spec.height));
-    for (int y = 0; y < spec.height; ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(spec.samples.data() + size_t(y) * rowBytes);
+    const size_t rowBytes = desc.samples.size() / size_t(desc.height);
+    std::vector<png_bytep> rows(size_t(desc.height));
+    for (int y = 0; y < desc.height; ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(desc.samples.data() + size_t(y) * rowBytes);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -109,23 +109,23 @@ std::vector<Fixture> allFixtures()
     std::vector<Fixture> all;
     auto png = [&](const char* name, int w, int h, int colorType, int bitDepth, int samplesPerPixel,
                    Bytes palette = {}, Bytes trns = {}, bool interlaced = false) {
-        PngSpec spec;
-        spec.width = w;
-        spec.height = h;
-        spec.colorType = colorType;
-        spec.bitDepth = bitDepth;
+        PngSpec desc;
+        desc.width = w;
+        desc.height = h;
+        desc.colorType = colorType;
+        desc.bitDepth = bitDepth;
         const size_t rowBits = size_t(w) * samplesPerPixel * bitDepth;
-        spec.samples = pattern((rowBits + 7) / 8 * h, uint8_t(w + colorType));
+        desc.samples = pattern((rowBits + 7) / 8 * h, uint8_t(w + colorType));
         if (colorType == PNG_COLOR_TYPE_PALETTE) {
             // Keep the indices inside the palette.
             const size_t entries = palette.size() / 3;
-            for (uint8_t& b : spec.samples)
+            for (uint8_t& b : desc.samples)
                 b = uint8_t(b % entries);
         }
-        spec.palette = std::move(palette);
-        spec.trns = std::move(trns);
-        spec.interlaced = interlaced;
-        all.push_back({name, writePng(spec)});
+        desc.palette = std::move(palette);
+        desc.trns = std::move(trns);
+        desc.interlaced = interlaced;
+        all.push_back({name, writePng(desc)});
     };
     png("rgb8.png", 5, 3, PNG_COLOR_TYPE_RGB, 8, 3);
     png("rgba8.png", 4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, 4);

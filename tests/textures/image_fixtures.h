@@ -20,7 +20,7 @@ struct PngSpec {
     bool interlaced = false;
 };
 
-Bytes writePng(const PngSpec& spec);
+Bytes writePng(const PngSpec& desc);
 
 // A "KXT." file; payloadSize defaults to the payload's length.
 Bytes makeKxt(uint32_t type, uint32_t width, uint32_t height, const Bytes& payload, int64_t payloadSize = -1);

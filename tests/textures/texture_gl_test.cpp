@@ -80,12 +80,12 @@ protected:
 TEST_F(TextureGLTest, RgbaPictureReadsBackAsDecoded)
 {
     // A grey+alpha PNG: the texture holds the widened RGBA pixels, rows top to bottom.
-    fixtures::PngSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
-    spec.samples = {10, 255, 20, 128, 30, 0, 40, 1, 50, 2, 60, 3};
-    mMedia.add("pic", "default", fixtures::writePng(spec));
+    fixtures::PngSpec desc;
+    desc.width = 3;
+    desc.height = 2;
+    desc.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    desc.samples = {10, 255, 20, 128, 30, 0, 40, 1, 50, 2, 60, 3};
+    mMedia.add("pic", "default", fixtures::writePng(desc));
     KX::Texture* texture = mManager->getTexture("pic", "default");
     mManager->uploadPending();
     ASSERT_TRUE(texture->mUploaded);

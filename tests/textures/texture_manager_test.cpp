@@ -39,12 +39,12 @@ public:
 
 Bytes pngOf(int width, int height, uint8_t shade)
 {
-    fixtures::PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.samples.assign(size_t(width) * height * 4, shade);
-    return fixtures::writePng(spec);
+    fixtures::PngSpec desc;
+    desc.width = width;
+    desc.height = height;
+    desc.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    desc.samples.assign(size_t(width) * height * 4, shade);
+    return fixtures::writePng(desc);
 }
 
 // A picture made in memory, as game code makes them.

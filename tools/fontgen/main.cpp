@@ -36,8 +36,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(outDir, ec);
 
     std::map<std::string, fontgen::Atlas> atlases;
-    for (const fontgen::AtlasSpec& spec : description.mAtlases)
-        atlases.emplace(spec.mName, fontgen::Atlas(spec.mWidth));
+    for (const fontgen::AtlasSpec& desc : description.mAtlases)
+        atlases.emplace(desc.mName, fontgen::Atlas(desc.mWidth));
 
     for (const fontgen::FontSpec& font : description.mFonts) {
         std::vector<fontgen::GlyphCell> cells;
@@ -63,9 +63,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    for (const fontgen::AtlasSpec& spec : description.mAtlases) {
-        const fontgen::Atlas& atlas = atlases.at(spec.mName);
-        const std::filesystem::path path = outDir / spec.mFile;
+    for (const fontgen::AtlasSpec& desc : description.mAtlases) {
+        const fontgen::Atlas& atlas = atlases.at(desc.mName);
+        const std::filesystem::path path = outDir / desc.mFile;
         std::filesystem::create_directories(path.parent_path(), ec);
         if (!tools::writePngFile(path.string(), atlas.width(), atlas.height(), atlas.pixels())) {
             std::fprintf(stderr, "fontgen: cannot write %s\n", path.string().c_str());

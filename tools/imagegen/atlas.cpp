@@ -52,13 +52,13 @@ std::vector<uint8_t> renderPicture(const Picture& picture)
     return canvas.resolve();
 }
 
-Atlas buildAtlas(const AtlasSpec& spec)
+Atlas buildAtlas(const AtlasSpec& desc)
 {
     Atlas atlas;
-    atlas.placements = pack(spec.pictures, spec.padding, spec.maxWidth, atlas.width, atlas.height);
+    atlas.placements = pack(desc.pictures, desc.padding, desc.maxWidth, atlas.width, atlas.height);
     atlas.rgba.assign(size_t(atlas.width) * size_t(atlas.height) * 4, 0);
-    for (size_t i = 0; i < spec.pictures.size(); ++i) {
-        const Picture& picture = spec.pictures[i];
+    for (size_t i = 0; i < desc.pictures.size(); ++i) {
+        const Picture& picture = desc.pictures[i];
         const std::vector<uint8_t> pixels = renderPicture(picture);
         const Placement& at = atlas.placements[i];
         for (int row = 0; row < picture.height; ++row)
@@ -68,15 +68,15 @@ Atlas buildAtlas(const AtlasSpec& spec)
     return atlas;
 }
 
-std::string spriteScript(const AtlasSpec& spec, const Atlas& atlas, const std::string& source)
+std::string spriteScript(const AtlasSpec& desc, const Atlas& atlas, const std::string& source)
 {
     std::string out = "-- Written by imagegen from " + source + "; edit that file, not this one.\n";
-    out += "-- The sprite tables of the atlas \"" + spec.image + "\".\n";
-    for (size_t i = 0; i < spec.pictures.size(); ++i) {
-        const Picture& picture = spec.pictures[i];
+    out += "-- The sprite tables of the atlas \"" + desc.image + "\".\n";
+    for (size_t i = 0; i < desc.pictures.size(); ++i) {
+        const Picture& picture = desc.pictures[i];
         const Placement& at = atlas.placements[i];
         out += picture.name + " = {\n";
-        out += "    Image0 = \"" + spec.image + "\",\n";
+        out += "    Image0 = \"" + desc.image + "\",\n";
         out += "    SrcRect0 = {" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
                std::to_string(at.x + picture.width) + ", " + std::to_string(at.y + picture.height) + "},\n";
         bool sized = false;

@@ -29,10 +29,10 @@ std::vector<Placement> pack(const std::vector<Picture>& pictures, int padding, i
 // Draws one picture's layers in order.
 std::vector<uint8_t> renderPicture(const Picture& picture);
 
-Atlas buildAtlas(const AtlasSpec& spec);
+Atlas buildAtlas(const AtlasSpec& desc);
 
 // The sprite script: one description table per picture, named after it.
-std::string spriteScript(const AtlasSpec& spec, const Atlas& atlas, const std::string& source);
+std::string spriteScript(const AtlasSpec& desc, const Atlas& atlas, const std::string& source);
 
 // 8-bit RGBA PNG bytes, written the same way every time.
 using tools::encodePng;

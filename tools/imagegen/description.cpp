@@ -392,7 +392,7 @@ std::unique_ptr<Shape> Layer::shape() const
 }
 
 bool readDescription(const std::string& text, const std::string& chunkName, const std::string& stem,
-                     AtlasSpec& spec, std::string& error)
+                     AtlasSpec& desc, std::string& error)
 {
     lua_State* L = luaL_newstate();
     if (!L) {
@@ -408,20 +408,20 @@ bool readDescription(const std::string& text, const std::string& chunkName, cons
         return false;
     }
     Reader reader(L);
-    spec = AtlasSpec();
-    spec.image = stem + "_png";
+    desc = AtlasSpec();
+    desc.image = stem + "_png";
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    float padding = float(spec.padding), maxWidth = float(spec.maxWidth);
+    float padding = float(desc.padding), maxWidth = float(desc.maxWidth);
     ok = reader.number("padding", padding) && reader.number("maxWidth", maxWidth);
-    spec.padding = int(padding);
-    spec.maxWidth = int(maxWidth);
+    desc.padding = int(padding);
+    desc.maxWidth = int(maxWidth);
     if (ok && reader.push("image")) {
         ok = lua_type(L, -1) == LUA_TSTRING || reader.fail("image is a resource name");
         if (ok)
-            spec.image = lua_tostring(L, -1);
+            desc.image = lua_tostring(L, -1);
         lua_pop(L, 1);
     }
-    if (ok && (spec.padding < 0 || spec.padding > 64))
+    if (ok && (desc.padding < 0 || desc.padding > 64))
         ok = reader.fail("padding must be 0 to 64");
     if (ok && (!reader.push("pictures") || !lua_istable(L, -1)))
         ok = reader.fail("missing the list 'pictures'");
@@ -434,14 +434,14 @@ bool readDescription(const std::string& text, const std::string& chunkName, cons
         Picture picture;
         ok = reader.pictureTop(picture);
         lua_pop(L, 1);
-        for (const Picture& other : spec.pictures) {
+        for (const Picture& other : desc.pictures) {
             if (ok && other.name == picture.name)
                 ok = reader.fail("two pictures are named '" + picture.name + "'");
         }
         if (ok)
-            spec.pictures.push_back(std::move(picture));
+            desc.pictures.push_back(std::move(picture));
     }
-    if (ok && spec.pictures.empty())
+    if (ok && desc.pictures.empty())
         ok = reader.fail("no pictures");
     error = reader.mError;
     lua_close(L);

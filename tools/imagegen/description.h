@@ -48,6 +48,6 @@ struct AtlasSpec {
 
 // Runs the chunk and reads its globals; the image name defaults to stem + "_png".
 bool readDescription(const std::string& text, const std::string& chunkName, const std::string& stem,
-                     AtlasSpec& spec, std::string& error);
+                     AtlasSpec& desc, std::string& error);
 
 } // namespace imagegen

@@ -34,13 +34,13 @@ int main(int argc, char** argv)
     std::stringstream text;
     text << in.rdbuf();
     const std::string stem = source.stem().string();
-    imagegen::AtlasSpec spec;
+    imagegen::AtlasSpec desc;
     std::string error;
-    if (!imagegen::readDescription(text.str(), "@" + source.filename().string(), stem, spec, error)) {
+    if (!imagegen::readDescription(text.str(), "@" + source.filename().string(), stem, desc, error)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    const imagegen::Atlas atlas = imagegen::buildAtlas(spec);
+    const imagegen::Atlas atlas = imagegen::buildAtlas(desc);
     std::vector<uint8_t> png;
     if (!imagegen::encodePng(atlas.rgba, atlas.width, atlas.height, png)) {
         std::fprintf(stderr, "imagegen: %s: the PNG could not be written\n", argv[1]);
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     const std::filesystem::path outDir(argv[2]);
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
-    const std::string script = imagegen::spriteScript(spec, atlas, source.filename().string());
+    const std::string script = imagegen::spriteScript(desc, atlas, source.filename().string());
     if (!writeFile(outDir / (stem + ".png"), png.data(), png.size()) ||
         !writeFile(outDir / (stem + "_sprites.lua"), script.data(), script.size())) {
         std::fprintf(stderr, "imagegen: cannot write into %s\n", argv[2]);
