@@ -44,17 +44,8 @@ platform::GraphicsDevice* TextureManager::device() const
 
 Texture* TextureManager::getTexture(const std::string& name, const std::string& package)
 {
-    {
-        MutexLock lock(mMutex);
-        auto names = mTextures.find(package);
-        if (names != mTextures.end()) {
-            auto entry = names->second.find(name);
-            if (entry != names->second.end() && entry->second) {
-                ++entry->second->mRefCount;
-                return entry->second;
-            }
-        }
-    }
+    if (Texture* cached = retainCached(name, package))
+        return cached;
     // Decoding takes long: it runs without the lock.
     return addNew(new Texture(name, package), name, package);
 }
@@ -62,17 +53,8 @@ Texture* TextureManager::getTexture(const std::string& name, const std::string& 
 Texture* TextureManager::createTexture(Image* image, const std::string& name, const std::string& package)
 {
     std::unique_ptr<Image> owned(image);
-    {
-        MutexLock lock(mMutex);
-        auto names = mTextures.find(package);
-        if (names != mTextures.end()) {
-            auto entry = names->second.find(name);
-            if (entry != names->second.end() && entry->second) {
-                ++entry->second->mRefCount;
-                return entry->second;
-            }
-        }
-    }
+    if (Texture* cached = retainCached(name, package))
+        return cached;
     return addNew(new Texture(std::move(owned)), name, package);
 }
 
@@ -204,11 +186,25 @@ void TextureManager::queueUpload(Texture* texture)
 Texture* TextureManager::findTexture(const std::string& name, const std::string& package)
 {
     MutexLock lock(mMutex);
+    return findLocked(name, package);
+}
+
+Texture* TextureManager::findLocked(const std::string& name, const std::string& package)
+{
     auto names = mTextures.find(package);
     if (names == mTextures.end())
         return nullptr;
     auto entry = names->second.find(name);
     return entry == names->second.end() ? nullptr : entry->second;
+}
+
+Texture* TextureManager::retainCached(const std::string& name, const std::string& package)
+{
+    MutexLock lock(mMutex);
+    Texture* texture = findLocked(name, package);
+    if (texture)
+        ++texture->mRefCount;
+    return texture;
 }
 
 size_t TextureManager::pendingCount()

@@ -53,6 +53,9 @@ public:
 private:
     Texture* addNew(Texture* texture, const std::string& name, const std::string& package);
     // With the lock held: takes the texture out of the maps and the queue and frees it.
+    Texture* findLocked(const std::string& name, const std::string& package);
+    // The cached texture with one more reference, or null.
+    Texture* retainCached(const std::string& name, const std::string& package);
     void eraseLocked(std::map<std::string, Texture*>& names, std::map<std::string, Texture*>::iterator entry);
     void freeLocked(Texture* texture);
     void deleteDeviceTextureLocked(platform::TextureHandle handle);
