@@ -20,15 +20,8 @@ fail() {
     exit 1
 }
 
-mkdir -m 700 "$work/runtime" "$work/data"
-export XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/data
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+source "$(dirname "$0")/../support/xvfb_session.sh"
+start_xvfb "$screen_w" "$screen_h"
 
 cd "$(dirname "$game")" # the data root "./media/" is relative to the working folder
 "$game" >"$work/game.log" 2>&1 &

@@ -23,15 +23,9 @@ fail() {
     exit 1
 }
 
-mkdir -m 700 "$work/runtime" "$work/data"
-export XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/data ALSOFT_DRIVERS=null
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-
-Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+source "$(dirname "$0")/../support/xvfb_session.sh"
+start_xvfb 1400 800
+export ALSOFT_DRIVERS=null
 
 cd "$run_dir" # the data root "./media/" is relative to the working folder
 "$probe" "$win_x" "$win_y" 1280 720 >"$work/probe.log" 2>"$work/probe.err" &
