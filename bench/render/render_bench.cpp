@@ -44,9 +44,11 @@ struct Scene {
     }
 };
 
-// Counts the draws of the scene pass with the dip counter before the frame ends.
+// Counts the draws of the scene pass with the dip counter before the frame ends; afterFrame
+// runs once each frame has ended.
+template <class AfterFrame>
 void runFrames(benchmark::State& state, KX::RenderSystem& renderSystem, const Scene& scene,
-               bool presentFrames)
+               AfterFrame afterFrame)
 {
     int draws = 0;
     for (auto _ : state) {
@@ -56,8 +58,7 @@ void runFrames(benchmark::State& state, KX::RenderSystem& renderSystem, const Sc
         renderSystem.flush();
         draws = renderSystem.mDipCount;
         renderSystem.endFrame();
-        if (presentFrames)
-            renderSystem.present();
+        afterFrame();
     }
     state.SetItemsProcessed(state.iterations() * QUADS_PER_FRAME);
     state.counters["draws_per_frame"] = draws;
@@ -75,18 +76,7 @@ void BM_RecordingDevice(benchmark::State& state)
     renderSystem.init(std::move(device), 1024, 768);
     Scene scene(*recorder, int(state.range(0)), state.range(1) != 0);
     // Keep the draw log from growing across iterations.
-    int draws = 0;
-    for (auto _ : state) {
-        renderSystem.beginFrame();
-        for (const auto& quad : scene.quads)
-            renderSystem.addBatch(quad.get());
-        renderSystem.flush();
-        draws = renderSystem.mDipCount;
-        renderSystem.endFrame();
-        recorder->clearLog();
-    }
-    state.SetItemsProcessed(state.iterations() * QUADS_PER_FRAME);
-    state.counters["draws_per_frame"] = draws;
+    runFrames(state, renderSystem, scene, [recorder] { recorder->clearLog(); });
 }
 
 void BM_OpenGLDevice(benchmark::State& state)
@@ -111,7 +101,7 @@ void BM_OpenGLDevice(benchmark::State& state)
         KX::RenderSystem renderSystem(&window, nullptr);
         renderSystem.init(sdlWindow, 1024, 768);
         Scene scene(*renderSystem.device(), int(state.range(0)), state.range(1) != 0);
-        runFrames(state, renderSystem, scene, true);
+        runFrames(state, renderSystem, scene, [&renderSystem] { renderSystem.present(); });
         for (const auto& texture : scene.textures)
             renderSystem.device()->deleteTexture(texture->mDeviceTexture);
     }
