@@ -253,18 +253,23 @@ void Sprite::loadMesh(LuaScript& script)
         }
         script.closeTable();
     } else {
-        mHasMesh = false;
-        mSizeX = 1;
-        mSizeY = 1;
-        mVertexOffsets.assign(vertexCount(), Vector2());
-        mVertexTexCoords.assign(vertexCount(), Vector2());
-        resetVertexGrid();
-        resetTexCoords();
+        useSingleCell();
     }
 
     createMeshData(defaultColor);
     for (size_t i = 0; i < colors.size(); ++i)
         *mVertexColors[i] = colors[i];
+}
+
+void Sprite::useSingleCell()
+{
+    mHasMesh = false;
+    mSizeX = 1;
+    mSizeY = 1;
+    mVertexOffsets.assign(vertexCount(), Vector2());
+    mVertexTexCoords.assign(vertexCount(), Vector2());
+    resetVertexGrid();
+    resetTexCoords();
 }
 
 void Sprite::createMeshData(Color defaultColor)
@@ -325,13 +330,7 @@ void Sprite::initFromTexture(Texture* texture)
     mRotCenter = mSize * 0.5f;
     mClipRect = DEFAULT_CLIP_RECT;
 
-    mHasMesh = false;
-    mSizeX = 1;
-    mSizeY = 1;
-    mVertexOffsets.assign(vertexCount(), Vector2());
-    mVertexTexCoords.assign(vertexCount(), Vector2());
-    resetVertexGrid();
-    resetTexCoords();
+    useSingleCell();
     createMeshData(Color(OPAQUE_WHITE));
     updateTexCoords();
 

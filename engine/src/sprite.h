@@ -108,6 +108,8 @@ public:
 private:
     void loadTextures(LuaScript& script);
     void loadMesh(LuaScript& script);
+    // No mesh: one cell of four vertices on the default grid.
+    void useSingleCell();
     void createMeshData(Color defaultColor);
     void takeMeshTextures();
     void releaseRecords();
