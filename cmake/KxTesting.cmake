@@ -3,6 +3,15 @@ include(GoogleTest)
 # kx_add_gtest(NAME SOURCES a.cpp b.cpp [LIBS ...] [ENV K=V ...] [LABELS ...])
 # One test binary; each test case becomes a CTest test. Every test runs headless and with a
 # private user data folder, so nothing touches a real user's files.
+# kx_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, built only with KX_FUZZ.
+function(kx_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
 function(kx_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
