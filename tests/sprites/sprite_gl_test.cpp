@@ -1,6 +1,7 @@
 // Sprites drawn on a real OpenGL context: SDL's offscreen driver gives Mesa's llvmpipe with no
 // display.
 #include "offscreen_gl_window.h"
+#include "rgb.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -18,16 +19,6 @@
 #include "window_info.h"
 
 namespace {
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c)
-{
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
 
 const Rgb GREY{128, 128, 128};
 const Rgb RED{255, 0, 0};
