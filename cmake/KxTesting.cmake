@@ -16,7 +16,7 @@ function(kx_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE KX_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              KX_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
                                              KX_RUN_DIR="${KX_RUN_DIR}")

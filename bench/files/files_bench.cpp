@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "kxp_reader.h"
-#include "kxp_writer.h"
-#include "local_file.h"
+#include "files/kxp_reader.h"
+#include "kxpack/kxp_writer.h"
+#include "files/local_file.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <memory>
 
-#include "description.h"
-#include "file_system.h"
-#include "ogg_writer.h"
+#include "soundgen/description.h"
+#include "files/file_system.h"
+#include "soundgen/ogg_writer.h"
 #include "sound_system/sound_manager.h"
 #include "sound_system/sound_resource.h"
-#include "synth.h"
+#include "soundgen/synth.h"
 
 namespace {
 

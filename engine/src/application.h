@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "render_system.h"
-#include "vector2.h"
-#include "window_info.h"
+#include "render/render_system.h"
+#include "math/vector2.h"
+#include "core/window_info.h"
 
 namespace KX {
 class ConfigManager;

@@ -1,8 +1,8 @@
 #include "game_application.h"
 
-#include "game_properties.h"
-#include "render_system.h"
-#include "string_utils.h"
+#include "player/game_properties.h"
+#include "render/render_system.h"
+#include "core/string_utils.h"
 #include "ui/text_manager.h"
 
 GameApplication::GameApplication()

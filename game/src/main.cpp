@@ -2,15 +2,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "crash_handler.h"
-#include "file_system.h"
+#include "core/crash_handler.h"
+#include "files/file_system.h"
 #include "game_application.h"
-#include "game_properties.h"
-#include "input_manager.h"
-#include "main_window.h"
+#include "player/game_properties.h"
+#include "input/input_manager.h"
+#include "window/main_window.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
-#include "render_system.h"
+#include "render/render_system.h"
 
 int main()
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "animation.h"
-#include "lua_script.h"
+#include "animation/animation.h"
+#include "script/lua_script.h"
 #include "script_fixture.h"
 
 using KX::Animation;

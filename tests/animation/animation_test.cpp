@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "animation.h"
-#include "function.h"
+#include "animation/animation.h"
+#include "core/function.h"
 
 using KX::Animation;
 using KX::Color;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "custom_parameters.h"
+#include "script/custom_parameters.h"
 #include "script_fixture.h"
 
 using KX::CustomParameters;

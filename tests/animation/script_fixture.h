@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "file_system.h"
-#include "stack_allocator.h"
+#include "files/file_system.h"
+#include "core/stack_allocator.h"
 
 // The file system and scratch allocator that script readers need, over this folder's fixtures.
 struct ScriptFixture {

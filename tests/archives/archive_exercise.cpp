@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "archive_test_classes.h"
-#include "archives.h"
+#include "archives/archives.h"
 
 namespace archive_test {
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "archive_test_classes.h"
-#include "file_system.h"
-#include "stack_allocator.h"
+#include "files/file_system.h"
+#include "core/stack_allocator.h"
 
 namespace archive_test {
 

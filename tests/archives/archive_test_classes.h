@@ -8,14 +8,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "color.h"
-#include "nvp.h"
-#include "object_factory.h"
-#include "rect.h"
-#include "archives.h"
-#include "timed_value_interval.h"
-#include "value_range.h"
-#include "vector2.h"
+#include "math/color.h"
+#include "archives/nvp.h"
+#include "archives/object_factory.h"
+#include "math/rect.h"
+#include "archives/archives.h"
+#include "animation/timed_value_interval.h"
+#include "math/value_range.h"
+#include "math/vector2.h"
 
 namespace archive_test {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive_test_classes.h"
-#include "object_factory.h"
+#include "archives/object_factory.h"
 
 using namespace archive_test;
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "color.h"
-#include "timed_value_interval.h"
+#include "math/color.h"
+#include "animation/timed_value_interval.h"
 
 using KX::Color;
 using FloatCurve = KX::TimedValueInterval<float>;

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "archive_fixture.h"
-#include "visitor_archive.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "archives/visitor_archive.h"
+#include "archives/xml_iarchive.h"
+#include "archives/xml_oarchive.h"
 
 using namespace archive_test;
 using KX::Color;

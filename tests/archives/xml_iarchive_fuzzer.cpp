@@ -8,8 +8,8 @@
 
 #include "archive_exercise.h"
 #include "archive_test_classes.h"
-#include "file_system.h"
-#include "stack_allocator.h"
+#include "files/file_system.h"
+#include "core/stack_allocator.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "function.h"
-#include "lex_binded_function_manager.h"
-#include "lex_binder.h"
+#include "core/function.h"
+#include "core/lex_binded_function_manager.h"
+#include "core/lex_binder.h"
 
 using namespace KX;
 

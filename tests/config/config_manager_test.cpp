@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
+#include "script/config_manager.h"
 #include "../lua/script_fixture.h"
 
 using KX::ConfigManager;

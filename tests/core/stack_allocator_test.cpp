@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "stack_allocator.h"
+#include "core/stack_allocator.h"
 
 TEST(StackAllocator, ExactFitSucceedsOneByteOverFails)
 {

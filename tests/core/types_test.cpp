@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "color.h"
-#include "rect.h"
-#include "resource_scope_stack.h"
-#include "vector2.h"
+#include "math/color.h"
+#include "math/rect.h"
+#include "core/resource_scope_stack.h"
+#include "math/vector2.h"
 
 using KX::Color;
 using KX::Rect;

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
-#include "file_system.h"
-#include "stack_allocator.h"
-#include "string_utils.h"
+#include "script/config_manager.h"
+#include "files/file_system.h"
+#include "core/stack_allocator.h"
+#include "core/string_utils.h"
 #include "ui/text_manager.h"
 
 // The start-up data of the source tree, read the way the engine reads it: the configuration,

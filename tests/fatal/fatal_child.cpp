@@ -1,10 +1,10 @@
 // A small program the fatal-report tests run in a temporary folder: it installs the crash
 // handler the way main() does and then fails in the way its argument names.
-#include "engine_assert.h"
-#include "function.h"
-#include "job_manager.h"
+#include "core/engine_assert.h"
+#include "core/function.h"
+#include "core/job_manager.h"
 
-#include "crash_handler.h"
+#include "core/crash_handler.h"
 
 #include <cstdio>
 #include <cstdlib>

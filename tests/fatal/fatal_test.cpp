@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine_assert.h"
+#include "core/engine_assert.h"
 
 #include <csignal>
 #include <cstdlib>

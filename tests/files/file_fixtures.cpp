@@ -7,10 +7,10 @@
 #include <minizip/zip.h>
 #include <unistd.h>
 
-#include "config_manager.h"
-#include "file_system.h"
-#include "stack_allocator.h"
-#include "kxp_writer.h"
+#include "script/config_manager.h"
+#include "files/file_system.h"
+#include "core/stack_allocator.h"
+#include "kxpack/kxp_writer.h"
 
 TempFolder::TempFolder()
 {

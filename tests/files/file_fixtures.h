@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "file.h"
+#include "files/file.h"
 
 // A fresh folder under the build tree for one test, removed afterwards.
 class TempFolder {

@@ -1,9 +1,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "config_manager.h"
+#include "script/config_manager.h"
 #include "file_fixtures.h"
-#include "file_system.h"
+#include "files/file_system.h"
 
 namespace {
 

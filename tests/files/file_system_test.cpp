@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include "file_fixtures.h"
-#include "file_system.h"
-#include "kxp_reader.h"
-#include "local_file.h"
-#include "zip_reader.h"
+#include "files/file_system.h"
+#include "files/kxp_reader.h"
+#include "files/local_file.h"
+#include "files/zip_reader.h"
 
 namespace {
 

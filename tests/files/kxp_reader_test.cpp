@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "file_fixtures.h"
-#include "kxp_reader.h"
-#include "kxp_writer.h"
+#include "files/kxp_reader.h"
+#include "kxpack/kxp_writer.h"
 
 namespace {
 

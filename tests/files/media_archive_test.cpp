@@ -1,11 +1,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "config_manager.h"
+#include "script/config_manager.h"
 #include "file_fixtures.h"
-#include "file_system.h"
-#include "kxp_reader.h"
-#include "stack_allocator.h"
+#include "files/file_system.h"
+#include "files/kxp_reader.h"
+#include "core/stack_allocator.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "file_fixtures.h"
-#include "zip_reader.h"
+#include "files/zip_reader.h"
 
 namespace {
 

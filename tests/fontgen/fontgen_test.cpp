@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "atlas.h"
-#include "description.h"
-#include "png_encoder.h"
-#include "rasterizer.h"
+#include "fontgen/atlas.h"
+#include "fontgen/description.h"
+#include "common/png_encoder.h"
+#include "fontgen/rasterizer.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "../lua/script_fixture.h"
 #include "platform/recording_device.h"
-#include "render_system.h"
-#include "sprite_manager.h"
-#include "texture_manager.h"
-#include "vertex_array.h"
-#include "window_info.h"
+#include "render/render_system.h"
+#include "render/sprite_manager.h"
+#include "textures/texture_manager.h"
+#include "render/vertex_array.h"
+#include "core/window_info.h"
 
 // Vertex index of a recorded draw.
 inline KX::Vertex recordedVertex(const platform::RecordingDevice::Draw& draw, int index)

@@ -1,6 +1,6 @@
 // A wrapped, centred paragraph of a game font on real OpenGL (SDL's offscreen driver, Mesa
 // llvmpipe): the ink lands inside the glyph boxes the layout gives, and nowhere else.
-#include "offscreen_gl_window.h"
+#include "support/offscreen_gl_window.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
-#include "render_system.h"
-#include "sprite_manager.h"
-#include "stack_allocator.h"
-#include "texture_manager.h"
+#include "files/file_system.h"
+#include "render/render_system.h"
+#include "render/sprite_manager.h"
+#include "core/stack_allocator.h"
+#include "textures/texture_manager.h"
 #include "ui/ui_font.h"
-#include "window_info.h"
+#include "core/window_info.h"
 
 namespace {
 

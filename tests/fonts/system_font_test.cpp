@@ -6,11 +6,11 @@
 #include <string>
 
 #include "application.h"
-#include "file_system.h"
-#include "font.h"
+#include "files/file_system.h"
+#include "render/font.h"
 #include "font_fixture.h"
-#include "sprite.h"
-#include "timer_manager.h"
+#include "render/sprite.h"
+#include "core/timer_manager.h"
 #include "ui/ui_font.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "font_fixture.h"
-#include "sprite.h"
+#include "render/sprite.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "game_properties.h"
-#include "save_file.h"
+#include "player/game_properties.h"
+#include "player/save_file.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game_properties.h"
-#include "save_file.h"
+#include "player/game_properties.h"
+#include "player/save_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "file_system.h"
-#include "fx_generator.h"
-#include "nvp.h"
-#include "object_factory.h"
-#include "stack_allocator.h"
-#include "timed_value_interval.h"
-#include "xml_iarchive.h"
+#include "files/file_system.h"
+#include "fxgen/fx_generator.h"
+#include "archives/nvp.h"
+#include "archives/object_factory.h"
+#include "core/stack_allocator.h"
+#include "animation/timed_value_interval.h"
+#include "archives/xml_iarchive.h"
 
 using KX::Color;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "atlas.h"
-#include "description.h"
-#include "raster.h"
+#include "imagegen/atlas.h"
+#include "imagegen/description.h"
+#include "imagegen/raster.h"
 
 using namespace imagegen;
 

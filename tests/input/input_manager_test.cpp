@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "application.h"
-#include "config_manager.h"
-#include "file_system.h"
-#include "input_manager.h"
+#include "script/config_manager.h"
+#include "files/file_system.h"
+#include "input/input_manager.h"
 #include "platform/events.h"
 #include "platform/input.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
-#include "window_info.h"
+#include "core/window_info.h"
 
 namespace {
 

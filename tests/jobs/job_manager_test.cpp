@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "function.h"
-#include "job_manager.h"
+#include "core/function.h"
+#include "core/job_manager.h"
 
 #include <atomic>
 #include <condition_variable>

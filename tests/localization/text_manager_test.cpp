@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "string_utils.h"
+#include "core/string_utils.h"
 #include "ui/text_manager.h"
 #include "../lua/script_fixture.h"
 

@@ -8,8 +8,8 @@
 
 #include <lua.hpp>
 
-#include "file.h"
-#include "lua_script.h"
+#include "files/file.h"
+#include "script/lua_script.h"
 #include "script_fixture.h"
 
 using KX::Color;

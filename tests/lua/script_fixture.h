@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "file_system.h"
-#include "stack_allocator.h"
+#include "files/file_system.h"
+#include "core/stack_allocator.h"
 
 // A file system and a scratch allocator over a private folder of loose files; write() lists a
 // file under (package, name).

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/recording_device.h"
-#include "render_system.h"
-#include "texture.h"
-#include "window_info.h"
+#include "render/render_system.h"
+#include "textures/texture.h"
+#include "core/window_info.h"
 
 // Records what the application is asked to draw around the scene.
 struct RecordingCallbacks : KX::RenderCallbacks {

@@ -1,7 +1,7 @@
 // Pixel tests on a real OpenGL context: SDL's offscreen driver gives Mesa's llvmpipe with no
 // display.
-#include "offscreen_gl_window.h"
-#include "rgb.h"
+#include "support/offscreen_gl_window.h"
+#include "support/rgb.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/graphics_device.h"
-#include "render_system.h"
-#include "texture.h"
-#include "window_info.h"
+#include "render/render_system.h"
+#include "textures/texture.h"
+#include "core/window_info.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "letterbox.h"
+#include "render/letterbox.h"
 #include "platform/matrix.h"
-#include "render_system.h"
-#include "vertex_array.h"
+#include "render/render_system.h"
+#include "render/vertex_array.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine_assert.h"
+#include "core/engine_assert.h"
 
 namespace KX {
 

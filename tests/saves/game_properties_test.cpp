@@ -1,5 +1,5 @@
-#include "game_properties.h"
-#include "save_file.h"
+#include "player/game_properties.h"
+#include "player/save_file.h"
 
 #include <filesystem>
 #include <memory>

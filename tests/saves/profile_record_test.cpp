@@ -1,5 +1,5 @@
-#include "game_properties.h"
-#include "profile_record.h"
+#include "player/game_properties.h"
+#include "player/profile_record.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "game_properties.h"
+#include "player/game_properties.h"
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
 // A process that saves in a loop is killed at random instants; every save file must then
 // be a complete old or new version, never damaged or missing.
-#include "game_properties.h"
-#include "save_file.h"
+#include "player/game_properties.h"
+#include "player/save_file.h"
 
 #include <csignal>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "save_file.h"
+#include "player/save_file.h"
 
 #include <csignal>
 #include <filesystem>

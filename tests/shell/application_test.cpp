@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "application.h"
-#include "file_system.h"
-#include "input_manager.h"
-#include "job_manager.h"
-#include "log_system.h"
+#include "files/file_system.h"
+#include "input/input_manager.h"
+#include "core/job_manager.h"
+#include "core/log_system.h"
 #include "platform/thread_affinity.h"
-#include "profiler.h"
-#include "resource_scope_stack.h"
-#include "sprite_manager.h"
-#include "stack_allocator.h"
-#include "timer_manager.h"
+#include "core/profiler.h"
+#include "core/resource_scope_stack.h"
+#include "render/sprite_manager.h"
+#include "core/stack_allocator.h"
+#include "core/timer_manager.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "application.h"
 #include "fake_window.h"
-#include "game_properties.h"
-#include "main_window.h"
+#include "player/game_properties.h"
+#include "window/main_window.h"
 
 namespace {
 

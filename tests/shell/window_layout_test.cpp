@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "window_layout.h"
+#include "window/window_layout.h"
 
 namespace {
 

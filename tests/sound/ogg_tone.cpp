@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ogg_writer.h"
+#include "soundgen/ogg_writer.h"
 
 namespace ogg_tone {
 

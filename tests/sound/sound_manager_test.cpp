@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "sound_system/sound_manager.h"
-#include "stack_allocator.h"
+#include "core/stack_allocator.h"
 #include "sound_test_support.h"
 
 using KX::Sound;

@@ -1,10 +1,10 @@
 // The game's own sound list: every listed sound is in the sound package list and decodes.
 #include <gtest/gtest.h>
 
-#include "file_system.h"
-#include "lua_script.h"
+#include "files/file_system.h"
+#include "script/lua_script.h"
 #include "sound_system/sound_manager.h"
-#include "stack_allocator.h"
+#include "core/stack_allocator.h"
 
 TEST(SoundMedia, EveryListedSoundLoadsAndPlays)
 {

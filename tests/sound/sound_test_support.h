@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "file_system.h"
+#include "files/file_system.h"
 #include "ogg_tone.h"
 
 // Each test gets its own folder of generated Ogg files and a file system that lists them.

@@ -5,9 +5,9 @@
 
 #include <vorbis/vorbisfile.h>
 
-#include "description.h"
-#include "ogg_writer.h"
-#include "synth.h"
+#include "soundgen/description.h"
+#include "soundgen/ogg_writer.h"
+#include "soundgen/synth.h"
 
 using soundgen::Audio;
 using soundgen::SoundSpec;

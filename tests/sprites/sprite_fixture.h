@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "image_fixtures.h"
+#include "textures/image_fixtures.h"
 #include "platform/recording_device.h"
-#include "render_system.h"
-#include "sprite.h"
-#include "sprite_manager.h"
-#include "test_media.h"
-#include "texture.h"
-#include "texture_manager.h"
-#include "window_info.h"
+#include "render/render_system.h"
+#include "render/sprite.h"
+#include "render/sprite_manager.h"
+#include "textures/test_media.h"
+#include "textures/texture.h"
+#include "textures/texture_manager.h"
+#include "core/window_info.h"
 
 // A solid RGBA picture, or one whose left and right halves differ.
 inline fixtures::Bytes solidPng(int width, int height, uint32_t leftRgba, uint32_t rightRgba)

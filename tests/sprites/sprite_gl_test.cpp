@@ -1,7 +1,7 @@
 // Sprites drawn on a real OpenGL context: SDL's offscreen driver gives Mesa's llvmpipe with no
 // display.
-#include "offscreen_gl_window.h"
-#include "rgb.h"
+#include "support/offscreen_gl_window.h"
+#include "support/rgb.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "image_fixtures.h"
-#include "render_system.h"
-#include "sprite.h"
-#include "sprite_manager.h"
-#include "test_media.h"
-#include "texture.h"
-#include "texture_manager.h"
-#include "window_info.h"
+#include "textures/image_fixtures.h"
+#include "render/render_system.h"
+#include "render/sprite.h"
+#include "render/sprite_manager.h"
+#include "textures/test_media.h"
+#include "textures/texture.h"
+#include "textures/texture_manager.h"
+#include "core/window_info.h"
 
 namespace {
 

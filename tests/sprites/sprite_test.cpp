@@ -1,9 +1,9 @@
 #include "sprite_fixture.h"
 
-#include "animation.h"
-#include "file_system.h"
-#include "lua_script.h"
-#include "resource.h"
+#include "animation/animation.h"
+#include "files/file_system.h"
+#include "script/lua_script.h"
+#include "core/resource.h"
 
 using KX::Color;
 using KX::Rect;

@@ -1,7 +1,7 @@
 #include "sprite_fixture.h"
 
-#include "animation.h"
-#include "trail_renderer.h"
+#include "animation/animation.h"
+#include "render/trail_renderer.h"
 
 using KX::Rect;
 using KX::Sprite;

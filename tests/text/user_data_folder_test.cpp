@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "user_data_folder.h"
+#include "core/user_data_folder.h"
 
 #include <cstdlib>
 #include <string>

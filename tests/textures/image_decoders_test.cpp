@@ -2,11 +2,11 @@
 
 #include <png.h>
 
-#include "dds_image.h"
+#include "textures/dds_image.h"
 #include "image_fixtures.h"
-#include "kxt_image.h"
+#include "textures/kxt_image.h"
 #include "memory_file.h"
-#include "png_image.h"
+#include "textures/png_image.h"
 #include "test_media.h"
 
 using fixtures::Bytes;

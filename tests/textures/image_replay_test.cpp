@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "dds_image.h"
+#include "textures/dds_image.h"
 #include "image_fixtures.h"
-#include "kxt_image.h"
+#include "textures/kxt_image.h"
 #include "memory_file.h"
-#include "png_image.h"
+#include "textures/png_image.h"
 #include "test_media.h"
 
 // Every decoder sees every fixture and damaged copies of it. The checks that matter here are

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "file.h"
+#include "files/file.h"
 
 // A file over bytes held in memory, for feeding the decoders without the file system.
 class MemoryFile : public KX::SeekableFile {

@@ -10,8 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "file_system.h"
-#include "stack_allocator.h"
+#include "files/file_system.h"
+#include "core/stack_allocator.h"
 
 // A file system and scratch allocator of its own, with resources written to a private folder.
 class TestMedia {

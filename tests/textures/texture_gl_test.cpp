@@ -1,7 +1,7 @@
 #include <memory>
 // Uploads on a real OpenGL context (SDL's offscreen driver: Mesa llvmpipe through EGL), read
 // back from the driver's copy of each texture.
-#include "offscreen_gl_window.h"
+#include "support/offscreen_gl_window.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <png.h>
 
 #include "image_fixtures.h"
-#include "render_system.h"
+#include "render/render_system.h"
 #include "test_media.h"
-#include "texture_manager.h"
-#include "window_info.h"
+#include "textures/texture_manager.h"
+#include "core/window_info.h"
 
 using fixtures::Bytes;
 

@@ -6,11 +6,11 @@
 
 #include "image_fixtures.h"
 #include "platform/recording_device.h"
-#include "png_image.h"
-#include "render_system.h"
+#include "textures/png_image.h"
+#include "render/render_system.h"
 #include "test_media.h"
-#include "texture_manager.h"
-#include "window_info.h"
+#include "textures/texture_manager.h"
+#include "core/window_info.h"
 
 using fixtures::Bytes;
 

@@ -8,7 +8,7 @@
 
 #include "atlas.h"
 #include "description.h"
-#include "png_encoder.h"
+#include "common/png_encoder.h"
 #include "rasterizer.h"
 
 int main(int argc, char** argv)

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <sstream>
 
-#include "nvp.h"
-#include "xml_oarchive.h"
+#include "archives/nvp.h"
+#include "archives/xml_oarchive.h"
 
 namespace {
 

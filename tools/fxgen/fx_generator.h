@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "color.h"
-#include "timed_value_interval.h"
+#include "math/color.h"
+#include "animation/timed_value_interval.h"
 
 // Builds effect-file members from a small text description and writes them through the xml
 // output archive, so every member of every object is present in the file.

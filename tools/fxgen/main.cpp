@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "fx_generator.h"
-#include "object_factory.h"
+#include "archives/object_factory.h"
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "png_encoder.h"
+#include "common/png_encoder.h"
 #include <cstdint>
 #include <string>
 #include <vector>

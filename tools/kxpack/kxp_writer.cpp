@@ -9,7 +9,7 @@
 #include <set>
 #include <system_error>
 
-#include "kxp_format.h"
+#include "files/kxp_format.h"
 
 namespace fs = std::filesystem;
 

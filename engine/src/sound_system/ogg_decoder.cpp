@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "file_system.h"
-#include "log_system.h"
+#include "files/file_system.h"
+#include "core/log_system.h"
 
 namespace KX {
 

@@ -1,6 +1,6 @@
 #include "sound_system/sound_device.h"
 
-#include "log_system.h"
+#include "core/log_system.h"
 
 namespace KX {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "engine_assert.h"
-#include "lua_script.h"
+#include "core/engine_assert.h"
+#include "script/lua_script.h"
 
 KX::SoundManager* gSoundManager = nullptr;
 

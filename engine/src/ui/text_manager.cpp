@@ -6,10 +6,10 @@
 #include <pugixml.hpp>
 #include <utf8.h>
 
-#include "engine_assert.h"
-#include "file_system.h"
-#include "stack_allocator.h"
-#include "string_utils.h"
+#include "core/engine_assert.h"
+#include "files/file_system.h"
+#include "core/stack_allocator.h"
+#include "core/string_utils.h"
 
 namespace KX {
 

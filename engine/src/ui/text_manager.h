@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "singleton.h"
+#include "core/singleton.h"
 
 namespace KX {
 

@@ -4,11 +4,11 @@
 
 #include <lua.hpp>
 
-#include "engine_assert.h"
-#include "lua_script.h"
-#include "sprite.h"
-#include "sprite_manager.h"
-#include "string_utils.h"
+#include "core/engine_assert.h"
+#include "script/lua_script.h"
+#include "render/sprite.h"
+#include "render/sprite_manager.h"
+#include "core/string_utils.h"
 
 namespace KX {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-#include "rect.h"
-#include "vector2.h"
+#include "math/color.h"
+#include "math/rect.h"
+#include "math/vector2.h"
 
 namespace KX {
 

@@ -2,10 +2,10 @@
 
 #include <pugixml.hpp>
 
-#include "engine_assert.h"
-#include "file.h"
-#include "file_system.h"
-#include "stack_allocator.h"
+#include "core/engine_assert.h"
+#include "files/file.h"
+#include "files/file_system.h"
+#include "core/stack_allocator.h"
 #include "ui/ui_font.h"
 
 KX::UIFontManager* gUIFontManager = nullptr;

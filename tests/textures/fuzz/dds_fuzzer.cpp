@@ -1,8 +1,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dds_image.h"
-#include "memory_file.h"
+#include "textures/dds_image.h"
+#include "textures/memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

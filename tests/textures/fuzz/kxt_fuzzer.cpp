@@ -1,9 +1,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kxt_image.h"
-#include "memory_file.h"
-#include "stack_allocator.h"
+#include "textures/kxt_image.h"
+#include "textures/memory_file.h"
+#include "core/stack_allocator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,8 +3,8 @@
 #include <vector>
 #include <zlib.h>
 
-#include "memory_file.h"
-#include "png_image.h"
+#include "textures/memory_file.h"
+#include "textures/png_image.h"
 
 // Mutated chunks would almost all die on their CRC; write correct CRCs so the fuzzer reaches
 // the chunk parsers and the decompression.

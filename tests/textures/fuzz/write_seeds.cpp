@@ -2,7 +2,7 @@
 #include <fstream>
 #include <string>
 
-#include "image_fixtures.h"
+#include "textures/image_fixtures.h"
 
 // Writes the test fixtures as the fuzzers' starting corpus: write_seeds DIR
 int main(int argc, char** argv)

@@ -1,0 +1,21 @@
+#pragma once
+
+// The three archive kinds, for classes whose serialize operations are virtual.
+
+#include "archives/nvp.h"
+#include "archives/visitor_archive.h"
+#include "archives/xml_iarchive.h"
+#include "archives/xml_oarchive.h"
+
+// For classes read and written through a base pointer: the three archive entry points as virtual
+// operations, each forwarding to the class's own template serializeMembers(Archive&), so the
+// archives reach the members of the dynamic class. The root of the hierarchy uses the first
+// macro, every derived class the second.
+#define KX_SERIALIZE_VIRTUALS                                                                      \
+    virtual void serialize(::KX::VisitorArchive& archive) { serializeMembers(archive); }          \
+    virtual void serialize(::KX::XmlIArchive& archive) { serializeMembers(archive); }             \
+    virtual void serialize(::KX::XmlOArchive& archive) { serializeMembers(archive); }
+#define KX_SERIALIZE_OVERRIDES                                                                     \
+    void serialize(::KX::VisitorArchive& archive) override { serializeMembers(archive); }         \
+    void serialize(::KX::XmlIArchive& archive) override { serializeMembers(archive); }            \
+    void serialize(::KX::XmlOArchive& archive) override { serializeMembers(archive); }
