@@ -689,6 +689,7 @@ bool OpenGLDevice::readPixels(TextureHandle target, int x, int y, int width, int
         targetHeight = it->second.height;
     }
     rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    glFinish(); // llvmpipe may still be drawing into the target
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     // Render targets hold the top row first; the back buffer the bottom row.
     const int readY = target ? y : targetHeight - y - height;
