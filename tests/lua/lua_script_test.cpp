@@ -456,7 +456,7 @@ TEST_F(LuaScriptTest, ScratchFullIsFatal)
             LuaScript script;
             script.load("values");
         },
-        ::testing::ExitedWithCode(255), "Description:");
+        ::testing::ExitedWithCode(255), "Description:\n  \n\nFile:\n  [^\n]*lua_script\\.cpp");
 }
 
 TEST_F(LuaScriptTest, LuaStateAndStackValue)
