@@ -178,6 +178,7 @@ TEST(ApplicationLoadingScreen, DrawsFrameRateAndLoadingInWhite)
     KX::RenderSystem& renderSystem = *app.mRenderSystem;
     renderSystem.init(std::move(device), 1024, 768);
     auto sprites = std::make_unique<KX::SpriteManager>();
+    delete app.mSystemFont; // the application's own was made before this sprite manager
     app.mSystemFont = new KX::Font();
     app.mSystemFont->load("system_font_fnt");
 

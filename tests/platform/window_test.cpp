@@ -5,6 +5,7 @@
 
 #include "platform/events.h"
 #include "platform/window.h"
+#include "support/gl_driver.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ protected:
     {
         mWindow = platform::createWindow("Lumorra 2 \xC3\xBC", 10, 20, 640, 480);
         ASSERT_NE(mWindow, nullptr) << platform::lastError();
+        keepGlDriverLoaded();
         drain();
     }
     void TearDown() override
