@@ -143,6 +143,7 @@ public:
     DeviceStatus present() override;
     bool pixelShaderSupported() const override { return mDistortion.id != 0; }
     bool compressedTexturesSupported() const override { return mS3tc; }
+    int maxTextureSize() const override { return mMaxTextureSize; }
 
     bool createVertexBuffer(int vertexCount) override;
     bool createIndexBuffer(int indexCount) override;
@@ -194,6 +195,7 @@ private:
     int mDrawableHeight = 0;
     bool mResized = false;
     bool mS3tc = false;
+    int mMaxTextureSize = 0;
 
     Program mDraw;
     Program mDistortion;
@@ -271,6 +273,7 @@ bool OpenGLDevice::create(int width, int height)
     mProgram = &mDraw;
 
     mS3tc = hasExtension("GL_EXT_texture_compression_s3tc");
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
 
     glGenVertexArrays(1, &mVertexArray);
     glBindVertexArray(mVertexArray);

@@ -292,6 +292,20 @@ TEST(RenderSystemDeathTest, NoDeviceIsFatal)
         testing::ExitedWithCode(255), "Failed to initialize Direct3D8");
 }
 
+// Loader threads decode without touching the device: its texture limit is noted beforehand.
+TEST(RenderSystemTest, TheDevicesTextureLimitBoundsDecodedPictures)
+{
+    WindowInfo window;
+    auto device = std::make_unique<platform::RecordingDevice>();
+    device->mMaxTextureSize = 2048;
+    {
+        KX::RenderSystem renderSystem(&window, nullptr);
+        renderSystem.init(std::move(device), 1024, 768);
+        EXPECT_EQ(KX::maxImageSide(), 2048);
+    }
+    KX::setMaxImageSide(KX::DEFAULT_MAX_IMAGE_SIDE);
+}
+
 TEST(RenderSystemTest, PublishesItselfAndStartsNeutral)
 {
     WindowInfo window;

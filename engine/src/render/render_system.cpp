@@ -125,6 +125,8 @@ void RenderSystem::init(std::unique_ptr<platform::GraphicsDevice> device, int vi
     if (!device)
         KX_FATAL("Failed to initialize Direct3D8");
     mDeviceState->mDevice = std::move(device);
+    // Loader threads decode against it; they never touch the device.
+    setMaxImageSide(mDeviceState->mDevice->maxTextureSize());
     mVirtualWidth = virtualWidth;
     mVirtualHeight = virtualHeight;
     mPixelShaderSupported = mDeviceState->mDevice->pixelShaderSupported();

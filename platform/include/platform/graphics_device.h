@@ -57,6 +57,8 @@ public:
     // plus (n.rg - 0.498039) * 0.15, n being the stage 1 texel there.
     virtual bool pixelShaderSupported() const = 0;
     virtual bool compressedTexturesSupported() const = 0;
+    // The largest width and height of a texture.
+    virtual int maxTextureSize() const = 0;
 
     virtual bool createVertexBuffer(int vertexCount) = 0;
     virtual bool createIndexBuffer(int indexCount) = 0;
