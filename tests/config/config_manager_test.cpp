@@ -132,3 +132,21 @@ TEST_F(ConfigTest, EachMissingRequiredKeyIsFatal)
                     reportPattern(c.description, c.emptyCheck));
     }
 }
+
+TEST_F(ConfigTest, TheCurrentPlatformsResolutionMustBeUsable)
+{
+    answerFatalWithCancel();
+    const char* const bad[] = {"0, 768", "1024, -1", "16385, 768", "1024, 100000"};
+    for (const char* resolution : bad) {
+        SCOPED_TRACE(resolution);
+        write("config", configWith(std::string("{ name = 'pc', directories = {}, resolution = { ") + resolution +
+                                   " } }"));
+        EXPECT_EXIT({ ConfigManager config; }, ::testing::ExitedWithCode(255),
+                    "Description:\n  Bad resolution -?[0-9]+x-?[0-9]+ specified for platform 'pc'\n");
+    }
+    // Only the platform in use must be usable; the largest size is.
+    write("config", configWith("{ name = 'pc', directories = {}, resolution = { 16384, 1 } }, "
+                               "{ name = 'tv', directories = {}, resolution = { 0, 0 } }"));
+    ConfigManager config;
+    EXPECT_EQ(config.mCurrentPlatform->mWidth, 16384);
+}

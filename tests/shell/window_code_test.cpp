@@ -143,6 +143,18 @@ TEST_F(WindowCodeTest, WindowedAndFullscreenLayouts)
     EXPECT_TRUE(mWindow->mOnTop);
 }
 
+TEST_F(WindowCodeTest, AnUnknownWorkAreaLaysOutOnTheWholeDisplay)
+{
+    mWindow->mWorkArea = {};
+    mWindow->mMetrics = {5, 30};
+    gGameProperties->mFullscreen = 0;
+    resetWindow();
+    EXPECT_EQ(mApp->mWindowInfo->mWidth, 1024u);
+    EXPECT_EQ(mApp->mWindowInfo->mHeight, 768u);
+    EXPECT_EQ(mWindow->mX, 640 - 512 + 5);
+    EXPECT_EQ(mWindow->mY, 512 - 384 + 30);
+}
+
 TEST_F(WindowCodeTest, FirstLayoutMeasuresTheDesktopAndLaysOutAgain)
 {
     gDesktopWidth = gDesktopHeight = 0;

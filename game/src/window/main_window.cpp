@@ -124,7 +124,13 @@ void resetWindow()
         int platformWidth = 0, platformHeight = 0;
         platformResolution(platformWidth, platformHeight);
         const platform::FrameMetrics metrics = window.frameMetrics();
-        const WindowLayout layout = computeWindowedLayout(platformWidth, platformHeight, window.workArea(), metrics);
+        platform::ScreenRect workArea = window.workArea();
+        if (workArea.width <= 0 || workArea.height <= 0) {
+            // The work area is unknown: the whole display.
+            workArea = {};
+            window.desktopSize(workArea.width, workArea.height);
+        }
+        const WindowLayout layout = computeWindowedLayout(platformWidth, platformHeight, workArea, metrics);
         info.mWidth = uint32_t(layout.width);
         info.mHeight = uint32_t(layout.height);
         window.setBordered(true);
