@@ -12,10 +12,13 @@
 #include "platform/window.h"
 #include "render/render_system.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    // A copy started by the crash handler only shows the "Dump" box.
+    if (KX::runCrashBox(argc, argv))
+        return 0;
     // Before anything can fault: the crash report covers the whole start-up.
-    KX::installCrashHandler();
+    KX::installCrashHandler(true);
     // POSIX threads need no attaching here.
     gDataRootPath = "./media/";
 
