@@ -396,6 +396,7 @@ void RenderSystem::compose()
     scene.setPosition(box.mOffset);
     scene.setSize(box.mSize);
     if (mPixelShaderSupported && state.mNormalMapUsed) {
+        flush(); // the bars' last batch, drawn plainly
         device.setTexture(1, state.mNormalMapTexture->mDeviceTexture);
         device.setDistortionShader(true);
         scene.draw();
