@@ -119,7 +119,9 @@ bool hasExtension(const char* name)
     return false;
 }
 
-constexpr int RING_BATCHES = 64;
+// Batches the vertex ring holds before it takes a fresh store. A few suffice for the draws in
+// flight; a large ring only costs memory, and its stores are slower to fill.
+constexpr int RING_BATCHES = 4;
 
 struct Program {
     GLuint id = 0;
@@ -548,24 +550,15 @@ void OpenGLDevice::prepareDraw(int vertexCount)
             program.texturedValue = textured;
         }
     }
-    glBindVertexArray(mVertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
+    // The vertex array and its buffer stay bound from their creation on.
     if (mRingNext + vertexCount > mRingVertices) {
         // Full: a fresh store; the old one lives on while draws still read it.
         glBufferData(GL_ARRAY_BUFFER, mRingVertices * VERTEX_STRIDE, nullptr, GL_STREAM_DRAW);
         mRingNext = 0;
     }
-    const GLsizeiptr bytes = GLsizeiptr(vertexCount) * VERTEX_STRIDE;
-    void* target = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(mRingNext) * VERTEX_STRIDE, bytes,
-                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
-                                        GL_MAP_INVALIDATE_RANGE_BIT);
-    if (target) {
-        std::memcpy(target, mVertices.data(), size_t(bytes));
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-    } else {
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(mRingNext) * VERTEX_STRIDE, bytes,
-                        mVertices.data());
-    }
+    // Small batches upload faster this way than through a mapping.
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(mRingNext) * VERTEX_STRIDE,
+                    GLsizeiptr(vertexCount) * VERTEX_STRIDE, mVertices.data());
     mDrawBase = mRingNext;
     mRingNext += vertexCount;
 }
