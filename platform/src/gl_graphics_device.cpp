@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/frame_pacer.h"
 #include "platform/graphics_device.h"
 
 #ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
@@ -186,6 +187,7 @@ private:
 
     bool upload(GLuint texture, int width, int height, TextureFormat format, const void* pixels,
                 size_t dataSize);
+    int displayRefreshRate() const;
     void prepareDraw(int vertexCount);
     void drawableSize(int& width, int& height) const;
 
@@ -198,6 +200,7 @@ private:
     bool mResized = false;
     bool mS3tc = false;
     int mMaxTextureSize = 0;
+    FramePacer mPacer;
 
     Program mDraw;
     Program mDistortion;
@@ -305,6 +308,15 @@ void OpenGLDevice::drawableSize(int& width, int& height) const
     SDL_GL_GetDrawableSize(mWindow, &width, &height);
 }
 
+int OpenGLDevice::displayRefreshRate() const
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(mWindow);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
+}
+
 bool OpenGLDevice::reset(int width, int height)
 {
     if (width < 0 || height < 0)
@@ -312,6 +324,7 @@ bool OpenGLDevice::reset(int width, int height)
     mBackBufferWidth = width;
     mBackBufferHeight = height;
     drawableSize(mDrawableWidth, mDrawableHeight);
+    mPacer.setRefreshRate(displayRefreshRate()); // the window may be on another display now
     mResized = false;
     endSimulatedLoss();
     applyDefaultStates();
@@ -333,6 +346,7 @@ DeviceStatus OpenGLDevice::testCooperativeLevel()
 DeviceStatus OpenGLDevice::present()
 {
     SDL_GL_SwapWindow(mWindow);
+    mPacer.afterSwap();
     if (simulatedLossPending())
         return DeviceStatus::LOST;
     // GL keeps its objects when the window changes size; a new drawable size takes the same path

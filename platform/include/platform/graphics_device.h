@@ -49,7 +49,8 @@ public:
     virtual int backBufferWidth() const = 0;
     virtual int backBufferHeight() const = 0;
     virtual DeviceStatus testCooperativeLevel() = 0;
-    // Shows the back buffer (with vertical sync where the system gives it). LOST when the device
+    // Shows the back buffer, waiting for the display's refresh (the vertical sync where the
+    // system gives it, else a sleep for the rest of the refresh interval). LOST when the device
     // was lost.
     virtual DeviceStatus present() = 0;
 
