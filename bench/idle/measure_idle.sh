@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # The game idling at its first scene under a private Xvfb (no vsync there): the CPU time it
 # uses and where its resident memory lies.
-#   bench/idle/measure_idle.sh RUN_DIR [SECONDS]
+#   bench/idle/measure_idle.sh RUN_DIR [SECONDS] [SCREEN_WIDTH SCREEN_HEIGHT]
 # RUN_DIR holds the executable beside its "media/" (build/run). Prints the CPU seconds used in
 # SECONDS of idling (5 by default) and the resident memory by mapping: our heap, other
-# anonymous memory, and the files mapped (libraries, grouped by name).
+# anonymous memory, and the files mapped (libraries, grouped by name). The game starts full
+# screen on a screen of 1280 x 1024 unless told otherwise.
 set -euo pipefail
 run_dir=$(cd "$1" && pwd)
 seconds=${2:-5}
+screen_width=${3:-1280}
+screen_height=${4:-1024}
 
 work=$(mktemp -d)
 xvfb_pid="" game_pid=""
+# The game goes first: it quits on SIGTERM, but not while its X server is gone under it.
 cleanup() {
-    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+    if [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null; then
+        for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$game_pid" 2>/dev/null || true
+    fi
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -23,7 +30,7 @@ fail() {
 }
 
 source "$(dirname "$0")/../../tests/support/xvfb_session.sh"
-start_xvfb 1280 1024
+start_xvfb "$screen_width" "$screen_height"
 
 cd "$run_dir"
 ./lumorra2 >"$work/game.log" 2>&1 &
