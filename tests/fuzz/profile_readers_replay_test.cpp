@@ -10,6 +10,7 @@
 
 #include "player/game_properties.h"
 #include "player/save_file.h"
+#include "saves/achievement_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -29,7 +30,7 @@ Bytes words(std::initializer_list<std::uint32_t> values)
 Bytes validProfile()
 {
     GameProperties properties;
-    properties.mCurrentRecord.mAchievementPairs = {{1, 2}, {3, 4}};
+    defineAchievements(properties.mCurrentRecord.mAchievements, {{"A", 7, 2}, {"B", 9, 4}});
     properties.mCurrentRecord.mCampaignRecords[5] = {3, 1};
     return properties.profilePayload();
 }
