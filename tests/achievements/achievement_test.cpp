@@ -11,6 +11,7 @@
 #include "player/achievement.h"
 #include "player/achievement_refs.h"
 #include "player/achievements.h"
+#include "saves/temp_user_folder.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ std::unique_ptr<Achievement> make(std::uint32_t id, Thresholds thresholds, std::
     achievement->mLevelThresholds = thresholds;
     achievement->mAchievementType = type;
     return achievement;
-}
-
-Bytes words(std::initializer_list<std::uint32_t> values)
-{
-    Bytes bytes;
-    for (std::uint32_t v : values)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(std::uint8_t(v >> (8 * i)));
-    return bytes;
 }
 
 } // namespace

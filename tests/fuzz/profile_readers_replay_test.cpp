@@ -11,21 +11,13 @@
 #include "player/game_properties.h"
 #include "player/save_file.h"
 #include "saves/achievement_table.h"
+#include "saves/temp_user_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes words(std::initializer_list<std::uint32_t> values)
-{
-    Bytes bytes;
-    for (std::uint32_t v : values)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(std::uint8_t(v >> (8 * i)));
-    return bytes;
-}
 
 Bytes validProfile()
 {

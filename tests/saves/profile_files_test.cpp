@@ -26,16 +26,6 @@ Bytes fileWithHeader(const Bytes& payload)
     return bytes;
 }
 
-// Words appended in order, for hand-built payloads.
-Bytes words(std::initializer_list<std::uint32_t> values)
-{
-    Bytes bytes;
-    for (std::uint32_t v : values)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(std::uint8_t(v >> (8 * i)));
-    return bytes;
-}
-
 // Forgets the profiles so that destroying the object saves nothing.
 void discard(GameProperties& properties)
 {
