@@ -99,8 +99,10 @@ void checkProfile(const std::uint8_t* data, std::size_t size)
             require(r.mStars >= 0 && r.mStars <= 3 && isFlag(r.mOpened));
         for (const LevelRecord& r : record.mPuzzleRecords)
             require(r.mStars >= 0 && r.mStars <= 3 && isFlag(r.mOpened));
+        // (A damaged file may store one id twice: the level of the first value then stays.)
         for (const auto& [name, achievement] : record.mAchievements.entries())
-            require(achievement->mLevel == achievement->levelOf(achievement->mValue));
+            require(achievement->mLevel >= achievement->levelOf(achievement->mValue) &&
+                    achievement->mLevel <= achievement->getMaxLevel());
         // One pair per known achievement, however many the input held.
         const std::vector<std::uint8_t> bytes = a.profilePayload();
         require(bytes.size() == GameProperties::PROFILE_FIXED_SIZE + 8 * record.mAchievements.loadedCount());

@@ -49,6 +49,10 @@ TEST(ProfileReadersReplayTest, DamagedInputs)
     Bytes lyingPairs = profile;
     lyingPairs[932] = 0xFF;
     lyingPairs[935] = 0x7F;
+    Bytes idTwice = profile; // the level of the first value stays
+    putWordAt(idTwice, 940, 42);
+    putWordAt(idTwice, 944, 7);
+    putWordAt(idTwice, 948, 1);
     Bytes nanVolume = profile;
     nanVolume[8] = 0x01;
     nanVolume[11] = 0x7F;
@@ -66,6 +70,7 @@ TEST(ProfileReadersReplayTest, DamagedInputs)
         Bytes(profile.begin(), profile.begin() + 935),
         Bytes(profile.begin(), profile.end() - 3),
         lyingPairs,
+        idTwice,
         nanVolume,
         Bytes(SaveFile::MAX_PAYLOAD_SIZE + 9, 0xFF),
         profile,
