@@ -1,5 +1,5 @@
 // Achievements::load, apart from the rest of the table so that programs built from the save
-// code alone need no script, text or sprite code.
+// code alone need neither the script reader nor the text table.
 #include <map>
 #include <string>
 
