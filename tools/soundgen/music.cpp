@@ -340,6 +340,8 @@ public:
                 v = table[size_t(k)] + (f - k) * (table[size_t(k) + 1] - table[size_t(k)]);
             }
             for (Running& p : running) {
+                if (p.amplitude < 1e-5)
+                    continue; // died away
                 v += p.amplitude * sineCycles(p.phase + offset * p.ratio);
                 p.phase += base * p.ratio * bend / RATE;
                 p.amplitude *= p.factor;
