@@ -113,12 +113,20 @@ TEST(SoundgenDescription, ParsesEffectsMusicAndComments)
 TEST(SoundgenDescription, RejectsMalformedLines)
 {
     const char* bad[] = {
-        "noise a pop\n",           "effect\n",          "effect a buzz\n",
-        "effect a pop freq\n",     "effect a pop =3\n", "effect a pop\neffect a click\n",
+        "noise a pop\n",
+        "effect\n",
+        "effect a buzz\n",
+        "effect a pop freq\n",
+        "effect a pop =3\n",
+        "effect a pop\neffect a click\n",
         "effect a-b pop\n",
         // keys: unknown to the kind (a typo would fall back silently), twice, or out of place
-        "effect a pop frq=300\n",    "effect a pop count=3\n",  "music m tempo=90 temp=80\n",
-        "effect a pop freq=1 freq=2\n", "effect a pop\n  freq=1\n  freq=2\n", "tempo=90\n",
+        "effect a pop frq=300\n",
+        "effect a pop count=3\n",
+        "music m tempo=90 temp=80\n",
+        "effect a pop freq=1 freq=2\n",
+        "effect a pop\n  freq=1\n  freq=2\n",
+        "tempo=90\n",
         "music m melody+=1:1\n",
     };
     for (const char* text : bad) {
@@ -163,9 +171,10 @@ TEST(SoundgenSynth, EffectsAreMonoNormalisedAndOfTheirLength)
     std::string error;
     EXPECT_FALSE(soundgen::renderEffect(parseOne("effect e pop length=-1"), audio, error));
     EXPECT_FALSE(soundgen::renderEffect(parseOne("effect e pop freq=30000"), audio, error));
-    for (const char* line : {"effect e crack count=0", "effect e clink count=2.5", "effect e sweep to=30000",
-                             "effect e whoosh to=-5", "effect e jingle notes=0,,4", "effect e jingle notes=0+x",
-                             "effect e jingle tone=organ", "effect e jingle step=0", "effect e boom length=60"}) {
+    for (const char* line :
+         {"effect e crack count=0", "effect e clink count=2.5", "effect e sweep to=30000",
+          "effect e whoosh to=-5", "effect e jingle notes=0,,4", "effect e jingle notes=0+x",
+          "effect e jingle tone=organ", "effect e jingle step=0", "effect e boom length=60"}) {
         SCOPED_TRACE(line);
         EXPECT_FALSE(soundgen::renderEffect(parseOne(line), audio, error));
         EXPECT_NE(error.find("line 1: "), std::string::npos) << error;
@@ -177,9 +186,10 @@ TEST(SoundgenSynth, JingleStrikesItsNotesInTurnOrTogether)
     // 440 Hz, then its octave 0.2 s later, then both with the fifth between them.
     Audio audio;
     std::string error;
-    ASSERT_TRUE(soundgen::renderEffect(parseOne("effect j jingle freq=440 notes=0,12,0+7+12 step=0.2 tone=chime "
-                                                "length=0.8"),
-                                       audio, error))
+    ASSERT_TRUE(
+        soundgen::renderEffect(parseOne("effect j jingle freq=440 notes=0,12,0+7+12 step=0.2 tone=chime "
+                                        "length=0.8"),
+                               audio, error))
         << error;
     const double a = 440.0, octave = 880.0, fifth = 440.0 * std::pow(2.0, 7.0 / 12.0);
     auto level = [&](double from, double hz) { return toneLevel(audio, from, 0.1, hz); };
@@ -211,8 +221,8 @@ TEST(SoundgenSynth, MusicLoopIsWholeBarsAndSeamless)
         EXPECT_LE(std::fabs(audio.mSamples[size_t(c)] - audio.mSamples[2 * (frames - 1) + size_t(c)]),
                   largestStep);
 
-    for (const char* line : {"music m bars=2.5", "music m chords=0x", "music m voices=pad,choir",
-                             "music m tempo=0"}) {
+    for (const char* line :
+         {"music m bars=2.5", "music m chords=0x", "music m voices=pad,choir", "music m tempo=0"}) {
         SCOPED_TRACE(line);
         EXPECT_FALSE(soundgen::renderMusic(parseOne(line), audio, error));
     }
@@ -247,22 +257,27 @@ TEST(SoundgenMusic, ChordTypesSoundTheirTones)
         std::vector<int> tones; // semitones above A
     };
     const Case cases[] = {
-        {"m7", {0, 3, 7, 10}}, {"D7", {0, 4, 7, 10}}, {"M7", {0, 4, 7, 11}}, {"sus4", {0, 5, 7}},
+        {"m7", {0, 3, 7, 10}}, {"D7", {0, 4, 7, 10}}, {"M7", {0, 4, 7, 11}},  {"sus4", {0, 5, 7}},
         {"dim", {0, 3, 6}},    {"M6", {0, 4, 7, 9}},  {"add9", {0, 2, 4, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const Audio audio = renderMusicLine(std::string("music m tempo=120 bars=2 root=45 reverb=0 voices=arp "
-                                                        "arprate=4 chords=0") + c.type);
+        const Audio audio =
+            renderMusicLine(std::string("music m tempo=120 bars=2 root=45 reverb=0 voices=arp "
+                                        "arprate=4 chords=0") +
+                            c.type);
         // Energy per pitch class from E4 to D#6, summed over 0.1 s windows (a long window would
         // add the repeated notes' phases); harmonics put some on the fifth above a tone.
         double energy[12] = {};
         for (int note = 64; note < 88; ++note)
             for (double from = 0.0; from < 3.9; from += 0.1)
-                energy[(note - 45) % 12] += toneLevel(audio, from, 0.1, 440.0 * std::pow(2.0, (note - 69) / 12.0));
+                energy[(note - 45) % 12] +=
+                    toneLevel(audio, from, 0.1, 440.0 * std::pow(2.0, (note - 69) / 12.0));
         double weakestTone = 1e9, strongestOther = 0.0;
         for (int pc = 0; pc < 12; ++pc) {
-            auto has = [&](int p) { return std::find(c.tones.begin(), c.tones.end(), (p % 12 + 12) % 12) != c.tones.end(); };
+            auto has = [&](int p) {
+                return std::find(c.tones.begin(), c.tones.end(), (p % 12 + 12) % 12) != c.tones.end();
+            };
             if (has(pc))
                 weakestTone = std::min(weakestTone, energy[pc]);
             else if (!has(pc - 7))
@@ -290,7 +305,8 @@ TEST(SoundgenMusic, MelodyFollowsTheScaleBeatsAndRests)
 TEST(SoundgenMusic, VoicesPlayOnlyInTheirBars)
 {
     // Bars 1 and 3 of four: bars 2 and 4 hold only what rings on from the bar before.
-    const Audio audio = renderMusicLine("music m tempo=120 bars=4 reverb=0 voices=bass@1-1,arp@3-3 chords=0m");
+    const Audio audio =
+        renderMusicLine("music m tempo=120 bars=4 reverb=0 voices=bass@1-1,arp@3-3 chords=0m");
     auto rms = [&](double from, double to) {
         double sum = 0.0;
         const size_t a = size_t(from * 44100), b = size_t(to * 44100);
@@ -311,9 +327,10 @@ TEST(SoundgenMusic, LoopWithEveryVoiceAndStyleStaysSeamless)
                                "pad=choir keys=charleston bass=walk arp=broken perc=brush lead=marimba",
                                "bass=root arp=down", "bass=octave"}) {
         SCOPED_TRACE(styles);
-        const Audio audio = renderMusicLine(std::string("music m tempo=100 bars=2 reverb=0.5 chords=0m9:2,5D9:2,3M7:4 "
-                                                        "voices=pad,keys,bass,arp,lead,perc melody=7:3,4:3,2:2 ") +
-                                            styles);
+        const Audio audio =
+            renderMusicLine(std::string("music m tempo=100 bars=2 reverb=0.5 chords=0m9:2,5D9:2,3M7:4 "
+                                        "voices=pad,keys,bass,arp,lead,perc melody=7:3,4:3,2:2 ") +
+                            styles);
         ASSERT_EQ(audio.frames(), size_t(std::lround(8 * 0.6 * 44100)));
         // The wrap is as smooth as the smoothest tenth of the loop: no click where it loops.
         std::vector<float> bends;
@@ -334,12 +351,23 @@ TEST(SoundgenMusic, LoopWithEveryVoiceAndStyleStaysSeamless)
 TEST(SoundgenMusic, RejectsBadScores)
 {
     for (const char* line : {
-             "music m chords=0M7:0",       "music m chords=0X",           "music m chords=99M",
-             "music m voices=arp@0-1",     "music m voices=arp@2-1",      "music m bars=4 voices=arp@1-9",
-             "music m voices=arp:-1",      "music m voices=lead",         "music m voices=lead melody=1",
-             "music m voices=lead melody=x:1", "music m bars=1 voices=lead melody=0:5",
-             "music m scale=phrygian",     "music m pad=bright",          "music m arprate=5",
-             "music m root=100",           "music m reverb=2",            "music m arpoct=0",
+             "music m chords=0M7:0",
+             "music m chords=0X",
+             "music m chords=99M",
+             "music m voices=arp@0-1",
+             "music m voices=arp@2-1",
+             "music m bars=4 voices=arp@1-9",
+             "music m voices=arp:-1",
+             "music m voices=lead",
+             "music m voices=lead melody=1",
+             "music m voices=lead melody=x:1",
+             "music m bars=1 voices=lead melody=0:5",
+             "music m scale=phrygian",
+             "music m pad=bright",
+             "music m arprate=5",
+             "music m root=100",
+             "music m reverb=2",
+             "music m arpoct=0",
          }) {
         SCOPED_TRACE(line);
         Audio audio;

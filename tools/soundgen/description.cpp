@@ -13,8 +13,8 @@ namespace {
 const std::set<std::string>& keysOf(const SoundSpec& desc)
 {
     static const std::set<std::string> music = {
-        "tempo", "bars",  "root",  "scale",   "chords", "voices", "melody", "pad",    "padcentre",
-        "arp",   "arprate", "arpoct", "bass", "keys",   "perc",   "lead",   "leadoct", "reverb",
+        "tempo", "bars",    "root",   "scale", "chords", "voices", "melody", "pad",     "padcentre",
+        "arp",   "arprate", "arpoct", "bass",  "keys",   "perc",   "lead",   "leadoct", "reverb",
     };
     static const std::map<std::string, std::set<std::string>> effects = {
         {"pop", {"freq", "length"}},
@@ -41,9 +41,9 @@ const std::set<std::string>& keysOf(const SoundSpec& desc)
 
 const std::vector<std::string>& effectKinds()
 {
-    static const std::vector<std::string> kinds = {"pop",   "click",  "pluck", "chime",  "thud",
-                                                   "crack", "clink",  "crumble", "clang", "whoosh",
-                                                   "boom",  "sweep",  "sparkle", "jingle"};
+    static const std::vector<std::string> kinds = {"pop",   "click", "pluck",   "chime", "thud",
+                                                   "crack", "clink", "crumble", "clang", "whoosh",
+                                                   "boom",  "sweep", "sparkle", "jingle"};
     return kinds;
 }
 

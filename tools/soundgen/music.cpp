@@ -48,10 +48,11 @@ struct Chord {
 const std::map<std::string, std::vector<int>>& chordTypes()
 {
     static const std::map<std::string, std::vector<int>> types = {
-        {"M", {0, 4, 7}},           {"m", {0, 3, 7}},           {"M7", {0, 4, 7, 11}},     {"m7", {0, 3, 7, 10}},
-        {"D7", {0, 4, 7, 10}},      {"M6", {0, 4, 7, 9}},       {"m6", {0, 3, 7, 9}},      {"M9", {0, 4, 7, 11, 14}},
-        {"m9", {0, 3, 7, 10, 14}},  {"D9", {0, 4, 7, 10, 14}},  {"sus2", {0, 2, 7}},       {"sus4", {0, 5, 7}},
-        {"add9", {0, 4, 7, 14}},    {"dim", {0, 3, 6}},
+        {"M", {0, 4, 7}},          {"m", {0, 3, 7}},          {"M7", {0, 4, 7, 11}},
+        {"m7", {0, 3, 7, 10}},     {"D7", {0, 4, 7, 10}},     {"M6", {0, 4, 7, 9}},
+        {"m6", {0, 3, 7, 9}},      {"M9", {0, 4, 7, 11, 14}}, {"m9", {0, 3, 7, 10, 14}},
+        {"D9", {0, 4, 7, 10, 14}}, {"sus2", {0, 2, 7}},       {"sus4", {0, 5, 7}},
+        {"add9", {0, 4, 7, 14}},   {"dim", {0, 3, 6}},
     };
     return types;
 }
@@ -59,8 +60,8 @@ const std::map<std::string, std::vector<int>>& chordTypes()
 const std::map<std::string, std::vector<int>>& scales()
 {
     static const std::map<std::string, std::vector<int>> table = {
-        {"major", {0, 2, 4, 5, 7, 9, 11}},      {"minor", {0, 2, 3, 5, 7, 8, 10}},
-        {"dorian", {0, 2, 3, 5, 7, 9, 10}},     {"mixolydian", {0, 2, 4, 5, 7, 9, 10}},
+        {"major", {0, 2, 4, 5, 7, 9, 11}},  {"minor", {0, 2, 3, 5, 7, 8, 10}},
+        {"dorian", {0, 2, 3, 5, 7, 9, 10}}, {"mixolydian", {0, 2, 4, 5, 7, 9, 10}},
         {"lydian", {0, 2, 4, 6, 7, 9, 11}},
     };
     return table;
@@ -130,8 +131,8 @@ bool readScore(const SoundSpec& desc, Score& score, std::string& error)
     score.padCentre = desc.number("padcentre", score.root + 19.0);
     score.leadBase = desc.number("leadoct", score.root + 24.0);
     const double arpRate = desc.number("arprate", 2.0), arpOctaves = desc.number("arpoct", 2.0);
-    if (arpRate != std::floor(arpRate) || arpRate < 1 || arpRate > 4 || arpOctaves != std::floor(arpOctaves) ||
-        arpOctaves < 1 || arpOctaves > 3) {
+    if (arpRate != std::floor(arpRate) || arpRate < 1 || arpRate > 4 ||
+        arpOctaves != std::floor(arpOctaves) || arpOctaves < 1 || arpOctaves > 3) {
         error = where + "arprate is 1..4 notes a beat, arpoct 1..3 octaves";
         return false;
     }
@@ -156,8 +157,10 @@ bool readScore(const SoundSpec& desc, Score& score, std::string& error)
     };
     std::vector<Step> steps;
     for (const std::string& token : splitList(desc.text("chords", "0m,8M,3M,10M"))) {
-        const std::string bad = where + "a chord is a semitone offset, a type (M m M7 m7 D7 M6 m6 M9 m9 D9 "
-                                        "sus2 sus4 add9 dim) and an optional :BEATS, got '" + token + "'";
+        const std::string bad = where +
+                                "a chord is a semitone offset, a type (M m M7 m7 D7 M6 m6 M9 m9 D9 "
+                                "sus2 sus4 add9 dim) and an optional :BEATS, got '" +
+                                token + "'";
         char* end = nullptr;
         const long offset = std::strtol(token.c_str(), &end, 10);
         const std::string rest(end);
@@ -200,7 +203,8 @@ bool readScore(const SoundSpec& desc, Score& score, std::string& error)
         }
         VoiceMix& mix = voice->second;
         mix.on = true;
-        if (colon != std::string::npos && (!parseNumber(head.substr(colon + 1), mix.gain) || mix.gain < 0.0)) {
+        if (colon != std::string::npos &&
+            (!parseNumber(head.substr(colon + 1), mix.gain) || mix.gain < 0.0)) {
             error = where + "a voice's gain is a number from 0 up, got '" + token + "'";
             return false;
         }
@@ -208,8 +212,9 @@ bool readScore(const SoundSpec& desc, Score& score, std::string& error)
             const std::string range = token.substr(at + 1);
             const size_t dash = range.find('-');
             double first = 0, last = 0;
-            const bool ok = parseNumber(range.substr(0, dash), first) &&
-                            parseNumber(dash == std::string::npos ? range.substr(0, dash) : range.substr(dash + 1), last);
+            const bool ok =
+                parseNumber(range.substr(0, dash), first) &&
+                parseNumber(dash == std::string::npos ? range.substr(0, dash) : range.substr(dash + 1), last);
             if (!ok || first < 1 || last < first || last > score.bars || first != std::floor(first) ||
                 last != std::floor(last)) {
                 error = where + "a voice's bars are @FIRST-LAST within the loop, got '" + token + "'";
@@ -228,7 +233,8 @@ bool readScore(const SoundSpec& desc, Score& score, std::string& error)
         const std::string what = token.substr(0, colon);
         const bool rest = what == "r";
         if (colon == std::string::npos || !parseNumber(token.substr(colon + 1), beats) || beats <= 0.0 ||
-            (!rest && (!parseNumber(what, degree) || degree != std::floor(degree) || std::fabs(degree) > 21))) {
+            (!rest &&
+             (!parseNumber(what, degree) || degree != std::floor(degree) || std::fabs(degree) > 21))) {
             error = where + "a melody note is DEGREE:BEATS or r:BEATS, got '" + token + "'";
             return false;
         }
@@ -260,12 +266,12 @@ struct Partial {
 struct Tone {
     std::vector<Partial> partials;
     double attack = 0.005;
-    double decay = 0.0;     // while held: towards floor with this time constant (0: flat)
-    double floor = 1.0;     // the held level decay sinks towards
-    double release = 0.2;   // after the note ends
-    double detune = 0.0;    // relative frequency offset
-    double vibrato = 0.0;   // relative depth, fading in over the first 0.3 s
-    double fmIndex = 0.0;   // phase modulation by the note's own frequency, decaying with tau 0.3 s
+    double decay = 0.0;   // while held: towards floor with this time constant (0: flat)
+    double floor = 1.0;   // the held level decay sinks towards
+    double release = 0.2; // after the note ends
+    double detune = 0.0;  // relative frequency offset
+    double vibrato = 0.0; // relative depth, fading in over the first 0.3 s
+    double fmIndex = 0.0; // phase modulation by the note's own frequency, decaying with tau 0.3 s
 };
 
 // The loop being rendered: two channels with room for notes that ring past the end.
@@ -274,7 +280,8 @@ public:
     static constexpr int TABLE = 2048;
 
     Render(size_t loopFrames, size_t tailFrames, uint32_t seed)
-        : mLoopFrames(loopFrames), mLeft(loopFrames + tailFrames), mRight(loopFrames + tailFrames), mNoise(seed)
+        : mLoopFrames(loopFrames), mLeft(loopFrames + tailFrames), mRight(loopFrames + tailFrames),
+          mNoise(seed)
     {
     }
 
@@ -324,7 +331,8 @@ public:
                 release *= releaseFactor;
             }
             const double env = level * release;
-            const double bend = tone.vibrato > 0.0 ? 1.0 + tone.vibrato * std::min(1.0, t / 0.3) * sineCycles(5.2 * t) : 1.0;
+            const double bend =
+                tone.vibrato > 0.0 ? 1.0 + tone.vibrato * std::min(1.0, t / 0.3) * sineCycles(5.2 * t) : 1.0;
             // Phase modulation by the note's own frequency, in cycles.
             double offset = 0.0;
             if (tone.fmIndex > 0.0) {
@@ -550,8 +558,9 @@ bool renderMusic(const SoundSpec& desc, Audio& out, std::string& error)
         if (score.bass == "root") {
             for (const Chord& chord : score.chords)
                 if (bass.playsAt(chord.start))
-                    render.note(chord.start * beat, midiToHz(bassNote(score, chord)), (chord.beats - 0.15) * beat,
-                                0.24 * bass.gain, 0.0, {{{1, 1.0}, {2, 0.3}, {3, 0.08}}, 0.02, 1.5, 0.6, 0.12});
+                    render.note(chord.start * beat, midiToHz(bassNote(score, chord)),
+                                (chord.beats - 0.15) * beat, 0.24 * bass.gain, 0.0,
+                                {{{1, 1.0}, {2, 0.3}, {3, 0.08}}, 0.02, 1.5, 0.6, 0.12});
         }
         for (int b = 0; b < barCount; ++b) {
             for (size_t k = 0; k < hits.size(); ++k) {
@@ -560,7 +569,8 @@ bool renderMusic(const SoundSpec& desc, Audio& out, std::string& error)
                     continue;
                 const double accent = std::fmod(hits[k].at, 1.0) == 0.0 ? 1.0 : 0.8;
                 render.note(at * beat, midiToHz(bassNote(score, chordAt(score, at)) + hits[k].interval),
-                            hits[k].length * beat, 0.24 * bass.gain * accent * render.humanise(0.06), 0.0, tone);
+                            hits[k].length * beat, 0.24 * bass.gain * accent * render.humanise(0.06), 0.0,
+                            tone);
             }
         }
     }
@@ -574,7 +584,8 @@ bool renderMusic(const SoundSpec& desc, Audio& out, std::string& error)
             const double at = double(k) / score.arpRate;
             if (!arp.playsAt(at))
                 continue;
-            const std::vector<int> notes = chordNotes(score, chordAt(score, at), low, low + 12 * score.arpOctaves);
+            const std::vector<int> notes =
+                chordNotes(score, chordAt(score, at), low, low + 12 * score.arpOctaves);
             const int n = int(notes.size());
             int index = k % n;
             if (score.arp == "down")
@@ -633,16 +644,18 @@ bool renderMusic(const SoundSpec& desc, Audio& out, std::string& error)
                     if (k % 2 == 0)
                         render.kick(at(k), 0.35 * g);
                     else
-                        render.noiseHit(at(k), 1800.0, 1.2, 0.001, 0.06, 0.25 * g * render.humanise(0.1), 0.1);
-                    render.noiseHit(at(k + 0.5), 7000.0, 1.2, 0.001, 0.02, 0.15 * g * render.humanise(0.2), -0.2);
+                        render.noiseHit(at(k), 1800.0, 1.2, 0.001, 0.06, 0.25 * g * render.humanise(0.1),
+                                        0.1);
+                    render.noiseHit(at(k + 0.5), 7000.0, 1.2, 0.001, 0.02, 0.15 * g * render.humanise(0.2),
+                                    -0.2);
                 }
             } else if (score.perc == "shaker") {
                 for (int k = 0; k < 16; ++k) {
                     if (!perc.playsAt(bar + 0.25 * k))
                         continue;
                     const double accent = k % 4 == 2 ? 1.0 : k % 2 ? 0.45 : 0.65;
-                    render.noiseHit(at(0.25 * k), 6500.0, 1.0, 0.004, 0.014, 0.2 * g * accent * render.humanise(0.15),
-                                    0.25);
+                    render.noiseHit(at(0.25 * k), 6500.0, 1.0, 0.004, 0.014,
+                                    0.2 * g * accent * render.humanise(0.15), 0.25);
                     if (k == 0 || k == 10)
                         render.kick(at(0.25 * k), (k == 0 ? 0.35 : 0.2) * g);
                     if (k == 4 || k == 12)
@@ -655,8 +668,10 @@ bool renderMusic(const SoundSpec& desc, Audio& out, std::string& error)
                     if (k == 0)
                         render.kick(at(0), 0.3 * g);
                     if (k % 2 == 1)
-                        render.noiseHit(at(k), 3500.0, 0.8, 0.02, 0.09, 0.16 * g * render.humanise(0.1), 0.15);
-                    render.noiseHit(at(k + 0.5), 8000.0, 1.5, 0.002, 0.025, 0.08 * g * render.humanise(0.2), -0.25);
+                        render.noiseHit(at(k), 3500.0, 0.8, 0.02, 0.09, 0.16 * g * render.humanise(0.1),
+                                        0.15);
+                    render.noiseHit(at(k + 0.5), 8000.0, 1.5, 0.002, 0.025, 0.08 * g * render.humanise(0.2),
+                                    -0.25);
                 }
             }
         }

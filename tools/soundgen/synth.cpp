@@ -57,7 +57,8 @@ void addPartials(std::vector<float>& out, double start, double freq, double gain
         const size_t count = std::min(out.size() - std::min(first, out.size()), size_t(8.0 * p.tau * RATE));
         for (size_t i = 0; i < count; ++i) {
             const double t = double(i) / RATE;
-            out[first + i] += float(gain * p.amplitude * std::sin(TWO_PI * hz * t) * envelope(t, attack, p.tau));
+            out[first + i] +=
+                float(gain * p.amplitude * std::sin(TWO_PI * hz * t) * envelope(t, attack, p.tau));
         }
     }
 }
@@ -126,9 +127,9 @@ bool renderEffect(const SoundSpec& desc, Audio& out, std::string& error)
         double freq, length;
     };
     static const Defaults defaults[] = {
-        {"pop", 500.0, 0.12},    {"click", 2500.0, 0.04}, {"pluck", 440.0, 0.5},    {"chime", 880.0, 1.5},
-        {"thud", 60.0, 0.35},    {"crack", 2400.0, 0.35}, {"clink", 1800.0, 0.4},   {"crumble", 700.0, 0.5},
-        {"clang", 420.0, 0.9},   {"whoosh", 400.0, 0.6},  {"boom", 55.0, 1.0},      {"sweep", 300.0, 0.4},
+        {"pop", 500.0, 0.12},     {"click", 2500.0, 0.04}, {"pluck", 440.0, 0.5},  {"chime", 880.0, 1.5},
+        {"thud", 60.0, 0.35},     {"crack", 2400.0, 0.35}, {"clink", 1800.0, 0.4}, {"crumble", 700.0, 0.5},
+        {"clang", 420.0, 0.9},    {"whoosh", 400.0, 0.6},  {"boom", 55.0, 1.0},    {"sweep", 300.0, 0.4},
         {"sparkle", 1200.0, 0.8}, {"jingle", 523.25, 1.0},
     };
     const Defaults* d = nullptr;
@@ -149,10 +150,15 @@ bool renderEffect(const SoundSpec& desc, Audio& out, std::string& error)
         error = lineOf(desc) + "an effect lasts at most 10 seconds";
         return false;
     }
-    const double to = desc.number("to", kind == "sparkle" ? 2.0 * freq : kind == "whoosh" ? 6.0 * freq : 5.0 * freq);
+    const double to = desc.number("to", kind == "sparkle"  ? 2.0 * freq
+                                        : kind == "whoosh" ? 6.0 * freq
+                                                           : 5.0 * freq);
     if (!positive(desc, "to", to, error) || !belowNyquist(desc, "to", to, error))
         return false;
-    const double countValue = desc.number("count", kind == "crack" ? 5 : kind == "clink" ? 4 : kind == "crumble" ? 28 : 14);
+    const double countValue = desc.number("count", kind == "crack"     ? 5
+                                                   : kind == "clink"   ? 4
+                                                   : kind == "crumble" ? 28
+                                                                       : 14);
     if (countValue < 1 || countValue > 200 || countValue != std::floor(countValue)) {
         error = lineOf(desc) + "count must be a whole number from 1 to 200";
         return false;
@@ -206,10 +212,9 @@ bool renderEffect(const SoundSpec& desc, Audio& out, std::string& error)
             const double gain = k == 0 ? 1.0 : 0.45 + 0.4 * picks.unit();
             if (clang) {
                 const double s = length;
-                const std::vector<Partial> partials = {{1.0, 1.0, s / 2.5},   {1.003, 0.6, s / 2.5},
-                                                       {2.32, 0.7, s / 3.0},  {2.327, 0.4, s / 3.0},
-                                                       {3.86, 0.45, s / 4.0}, {5.12, 0.3, s / 5.0},
-                                                       {6.95, 0.18, s / 6.0}};
+                const std::vector<Partial> partials = {
+                    {1.0, 1.0, s / 2.5},   {1.003, 0.6, s / 2.5}, {2.32, 0.7, s / 3.0}, {2.327, 0.4, s / 3.0},
+                    {3.86, 0.45, s / 4.0}, {5.12, 0.3, s / 5.0},  {6.95, 0.18, s / 6.0}};
                 addPartials(out.mSamples, times[k], hz, gain, 0.001, partials);
             } else {
                 const double s = length / 0.4;
@@ -237,7 +242,8 @@ bool renderEffect(const SoundSpec& desc, Audio& out, std::string& error)
         BandPass air(6000.0, 0.8);
         for (size_t i = 0; i < frames; ++i) {
             const double t = double(i) / RATE;
-            out.mSamples[i] += float(0.15 * air.process(noise.next()) * envelope(t, 0.1 * length, 0.3 * length));
+            out.mSamples[i] +=
+                float(0.15 * air.process(noise.next()) * envelope(t, 0.1 * length, 0.3 * length));
         }
     } else {
         BandPass band(std::min(freq, 18000.0), 1.5);
@@ -245,8 +251,8 @@ bool renderEffect(const SoundSpec& desc, Audio& out, std::string& error)
         BandPass snap(2500.0, 0.9);
         BandPass bands[3] = {BandPass(0.6 * freq, 1.2), BandPass(freq, 1.2), BandPass(1.6 * freq, 1.2)};
         LowPass rumble(900.0), rumble2(900.0);
-        const std::vector<double> times = onsets(picks, count, (kind == "crumble" ? 0.7 : 0.5) * length,
-                                                 kind == "crumble" ? 2.0 : 1.0);
+        const std::vector<double> times =
+            onsets(picks, count, (kind == "crumble" ? 0.7 : 0.5) * length, kind == "crumble" ? 2.0 : 1.0);
         std::vector<double> gains(times.size());
         for (size_t k = 0; k < times.size(); ++k)
             gains[k] = kind == "crumble" ? std::pow(1.0 - times[k] / length, 1.5) * (0.5 + 0.5 * picks.unit())
@@ -294,7 +300,8 @@ bool renderEffect(const SoundSpec& desc, Audio& out, std::string& error)
                 static const double ring[] = {1.0, 1.47, 2.09};
                 for (int k = 0; k < 3; ++k)
                     if (freq * ring[k] < SAMPLE_RATE / 2.0)
-                        v += 0.12 * std::sin(TWO_PI * freq * ring[k] * t) * envelope(t, 0.001, length / (5.0 + k));
+                        v += 0.12 * std::sin(TWO_PI * freq * ring[k] * t) *
+                             envelope(t, 0.001, length / (5.0 + k));
             } else if (kind == "crumble") {
                 // Stone: a dull knock, then grit that thins out.
                 const double f = 60.0 + 40.0 * std::exp(-t / 0.05);
@@ -302,13 +309,15 @@ bool renderEffect(const SoundSpec& desc, Audio& out, std::string& error)
                 const float n = noise.next();
                 v = 0.8 * std::sin(phase) * envelope(t, 0.002, 0.06);
                 for (int b = 0; b < 3; ++b)
-                    v += 1.4 * bands[b].process(n) * bursts(split[b], splitGains[b], t, 0.001, 0.008 + 0.006 * b);
+                    v += 1.4 * bands[b].process(n) *
+                         bursts(split[b], splitGains[b], t, 0.001, 0.008 + 0.006 * b);
             } else if (kind == "whoosh") {
                 // Noise through a band that glides from freq to 'to', swelling then fading.
                 if (i % 32 == 0)
                     band.tune(freq * std::pow(to / freq, t / length), 1.2);
                 const double attack = 0.35 * length;
-                const double env = t < attack ? (t / attack) * (t / attack) : std::exp(-(t - attack) / (0.2 * length));
+                const double env =
+                    t < attack ? (t / attack) * (t / attack) : std::exp(-(t - attack) / (0.2 * length));
                 v = band.process(noise.next()) * env;
             } else if (kind == "boom") {
                 const double f = freq * (1.0 + 2.5 * std::exp(-t / 0.03));
@@ -323,7 +332,8 @@ bool renderEffect(const SoundSpec& desc, Audio& out, std::string& error)
                 if (i % 32 == 0)
                     band.tune(std::min(2.0 * f, 18000.0), 2.0);
                 const double env = std::min(1.0, t / 0.01) * std::sqrt(std::max(0.0, 1.0 - t / length));
-                v = (std::sin(phase) + 0.3 * std::sin(2.0 * phase)) * env + 0.6 * band.process(noise.next()) * env;
+                v = (std::sin(phase) + 0.3 * std::sin(2.0 * phase)) * env +
+                    0.6 * band.process(noise.next()) * env;
             }
             out.mSamples[i] += float(v);
         }
