@@ -134,8 +134,8 @@ protected:
         std::string error;
         EXPECT_TRUE(soundgen::parseDescription(text.str(), specs, error)) << error;
         std::map<std::string, soundgen::SoundSpec> byName;
-        for (const soundgen::SoundSpec& spec : specs)
-            byName[spec.mName + "_ogg"] = spec;
+        for (const soundgen::SoundSpec& desc : specs)
+            byName[desc.mName + "_ogg"] = desc;
         return byName;
     }
 
@@ -154,9 +154,9 @@ TEST_F(GameSoundsTest, EveryPlayedNameIsListedMadeAndDecodes)
         const KX::SoundResource* sound = resource(played.name);
         ASSERT_NE(sound, nullptr) << "not in sound_resources_lua";
         ASSERT_GT(sound->mChunkCount, 0) << "not in the package lists or data.kxp, or not Ogg Vorbis";
-        auto spec = made.find(played.name);
-        ASSERT_NE(spec, made.end()) << "not made by media/sounds.soundgen";
-        EXPECT_EQ(spec->second.mType == soundgen::SoundSpec::MUSIC, played.kind == MUSIC);
+        auto desc = made.find(played.name);
+        ASSERT_NE(desc, made.end()) << "not made by media/sounds.soundgen";
+        EXPECT_EQ(desc->second.mType == soundgen::SoundSpec::MUSIC, played.kind == MUSIC);
 
         KX::OggDecoder& decoder = *sound->mDecoder;
         EXPECT_EQ(decoder.mRate, 44100);
@@ -217,10 +217,10 @@ TEST_F(GameSoundsTest, MusicLoopsAreSeamlessDistinctAndVaried)
         SCOPED_TRACE(played.name);
         const KX::SoundResource* sound = resource(played.name);
         ASSERT_TRUE(sound && sound->mChunkCount > 0);
-        auto spec = made.find(played.name);
-        ASSERT_NE(spec, made.end());
-        const double tempo = spec->second.number("tempo", 0.0);
-        const double bars = spec->second.number("bars", 0.0);
+        auto desc = made.find(played.name);
+        ASSERT_NE(desc, made.end());
+        const double tempo = desc->second.number("tempo", 0.0);
+        const double bars = desc->second.number("bars", 0.0);
         ASSERT_GT(tempo, 0.0);
         ASSERT_GT(bars, 0.0);
 
