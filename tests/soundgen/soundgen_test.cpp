@@ -128,6 +128,7 @@ TEST(SoundgenDescription, RejectsMalformedLines)
         "effect a pop\n  freq=1\n  freq=2\n",
         "tempo=90\n",
         "music m melody+=1:1\n",
+        "music m tempo=90\n  tempo+=5\n",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);

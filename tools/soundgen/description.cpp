@@ -143,7 +143,12 @@ bool parseDescription(const std::string& text, std::vector<SoundSpec>& out, std:
                 return false;
             }
             if (append) {
+                static const std::set<std::string> lists = {"chords", "voices", "melody", "notes"};
                 auto it = current->mValues.find(key);
+                if (!lists.count(key)) {
+                    error = where + "only chords, voices, melody and notes take '+='";
+                    return false;
+                }
                 if (it == current->mValues.end()) {
                     error = where + "'" + key + "+=' before '" + key + "='";
                     return false;
