@@ -448,8 +448,9 @@ std::vector<int> voiced(const Score& score, const Chord& chord, double centre)
     Chord upper = chord;
     if (upper.intervals.size() >= 4)
         upper.intervals.erase(upper.intervals.begin());
-    if (upper.intervals.size() >= 4)
-        upper.intervals.erase(std::find(upper.intervals.begin(), upper.intervals.end(), 7));
+    const auto fifth = std::find(upper.intervals.begin(), upper.intervals.end(), 7);
+    if (upper.intervals.size() >= 4 && fifth != upper.intervals.end())
+        upper.intervals.erase(fifth);
     const int low = int(std::lround(centre)) - 6;
     std::vector<int> notes = chordNotes(score, upper, low, low + 12);
     for (size_t i = 1; i < notes.size(); ++i) {
