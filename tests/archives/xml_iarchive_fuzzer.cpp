@@ -10,12 +10,9 @@
 #include "archive_test_classes.h"
 #include "files/file_system.h"
 #include "core/stack_allocator.h"
+#include "support/fuzz_fatal_report.h"
 
 namespace {
-
-// A fatal report ends one input, not the fuzzing run.
-struct FatalReport {
-};
 
 struct Services {
     KX::FileSystem fileSystem;
@@ -32,14 +29,6 @@ struct Services {
 };
 
 } // namespace
-
-// Replaces the engine's report for this binary only.
-namespace KX {
-[[noreturn]] void engineAssert(const std::string&, const std::string&, const char*, int)
-{
-    throw FatalReport();
-}
-} // namespace KX
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

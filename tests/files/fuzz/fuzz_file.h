@@ -23,7 +23,3 @@ inline bool writeFuzzInput(const std::string& path, const uint8_t* data, size_t 
     const bool ok = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && ok;
 }
-
-// A fatal report ends one input, not the fuzzing run.
-struct FatalReport {
-};

@@ -8,13 +8,7 @@
 #include "files/fuzz/fuzz_file.h"
 #include "files/kxp_format.h"
 #include "files/kxp_reader.h"
-
-namespace KX {
-[[noreturn]] void engineAssert(const std::string&, const std::string&, const char*, int)
-{
-    throw FatalReport();
-}
-} // namespace KX
+#include "support/fuzz_fatal_report.h"
 
 namespace {
 

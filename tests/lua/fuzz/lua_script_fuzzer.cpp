@@ -9,46 +9,19 @@
 #include <lua.hpp>
 
 #include "core/stack_allocator.h"
-#include "files/file_system.h"
 #include "script/lua_script.h"
-#include "textures/memory_file.h"
+#include "support/fuzz_fatal_report.h"
+#include "support/fuzz_input_files.h"
 
 namespace {
 
-// A fatal report ends one input, not the fuzzing run.
-struct FatalReport {
-};
-
-// The input under every name, once: a rectangle reference back to the script itself gets an
-// empty file, so the chunk never runs in a state without the sandbox.
-class InputReader : public KX::FileReader {
-public:
-    KX::File* open(const std::string&) override
-    {
-        MemoryFile* file = new MemoryFile(mServed ? std::vector<uint8_t>() : mBytes);
-        mServed = true;
-        return file;
-    }
-    std::vector<uint8_t> mBytes;
-    bool mServed = false;
-};
-
 struct Services {
-    InputReader* reader = nullptr;
-    std::unique_ptr<KX::FileSystem> fileSystem;
+    // Once: a rectangle reference back to the script itself gets an empty file, so the chunk
+    // never runs in a state without the sandbox.
+    FuzzInputFiles files{"fuzz_lua", true};
     KX::EngineAllocators allocators;
 
-    Services()
-    {
-        allocators.init();
-        auto input = std::make_unique<InputReader>();
-        reader = input.get();
-        std::vector<std::unique_ptr<KX::FileReader>> readers;
-        readers.push_back(std::move(input));
-        fileSystem = std::make_unique<KX::FileSystem>(std::move(readers));
-        fileSystem->setEntry("default", "fuzz_lua", "fuzz.lua");
-        KX::FileSystem::instance = fileSystem.get();
-    }
+    Services() { allocators.init(); }
 };
 
 constexpr long MEMORY_BUDGET = 32L << 20;
@@ -151,18 +124,10 @@ void walk(KX::LuaScript& script, int depth)
 
 } // namespace
 
-namespace KX {
-[[noreturn]] void engineAssert(const std::string&, const std::string&, const char*, int)
-{
-    throw FatalReport();
-}
-} // namespace KX
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Services* services = new Services();
-    services->reader->mBytes.assign(data, data + size);
-    services->reader->mServed = false;
+    services->files.setInput(data, size);
     try {
         KX::LuaScript script(sandboxedState());
         if (!script.load("fuzz_lua"))

@@ -6,41 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "files/file_system.h"
 #include "sound_system/sound_resource.h"
-#include "textures/memory_file.h"
-
-namespace {
-
-// Hands out the current input under every name.
-class InputReader : public KX::FileReader {
-public:
-    KX::File* open(const std::string&) override { return new MemoryFile(mBytes); }
-    std::vector<uint8_t> mBytes;
-};
-
-struct Services {
-    InputReader* reader = nullptr;
-    std::unique_ptr<KX::FileSystem> fileSystem;
-
-    Services()
-    {
-        auto input = std::make_unique<InputReader>();
-        reader = input.get();
-        std::vector<std::unique_ptr<KX::FileReader>> readers;
-        readers.push_back(std::move(input));
-        fileSystem = std::make_unique<KX::FileSystem>(std::move(readers));
-        fileSystem->setEntry("default", "fuzz_ogg", "fuzz.ogg");
-        KX::FileSystem::instance = fileSystem.get();
-    }
-};
-
-} // namespace
+#include "support/fuzz_input_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Services* services = new Services();
-    services->reader->mBytes.assign(data, data + size);
+    static FuzzInputFiles* files = new FuzzInputFiles("fuzz_ogg", false);
+    files->setInput(data, size);
     KX::SoundDesc desc;
     desc.mFileName = "fuzz_ogg";
     KX::SoundResource sound;
