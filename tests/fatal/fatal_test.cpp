@@ -192,14 +192,18 @@ TEST(CrashHandler, OtherSignalsShowTheGenericText)
     EXPECT_EQ(run.err, "Dump\nAn error was occured.\n");
 }
 
-// With a display the box is shown by a fresh copy of the program, never from the handler: after
-// a fault inside malloc nothing in the crashed process may allocate again.
+// With a display the box is shown by a fresh copy of the program, never from the handler.
 TEST(CrashHandler, WithADisplayTheBoxComesFromAFreshProcess)
 {
     const ChildRun segv = runChild("segv", nullptr);
     EXPECT_TRUE(segv.killedBy(SIGSEGV)) << segv.status;
     EXPECT_EQ(segv.out, "KX dump created.\n");
     EXPECT_TRUE(showsExceptionAddress(segv.err)) << segv.err;
+}
+
+// After a fault inside malloc nothing in the crashed process may allocate again.
+TEST(CrashHandler, AFaultInsideMallocStillShowsTheBox)
+{
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the heap belongs to the sanitizer";
 #endif
