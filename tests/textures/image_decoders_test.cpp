@@ -122,13 +122,13 @@ TEST(PngImage, TruncatedOrDamagedStreamsFailCleanly)
 TEST(PngImage, PicturesBeyondTheSizeLimitsAreRefused)
 {
     auto blackGray1 = [](int width, int height) {
-        fixtures::PngSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.colorType = PNG_COLOR_TYPE_GRAY;
-        spec.bitDepth = 1;
-        spec.samples.assign(size_t((width + 7) / 8) * size_t(height), 0);
-        return fixtures::writePng(spec);
+        fixtures::PngSpec picture;
+        picture.width = width;
+        picture.height = height;
+        picture.colorType = PNG_COLOR_TYPE_GRAY;
+        picture.bitDepth = 1;
+        picture.samples.assign(size_t((width + 7) / 8) * size_t(height), 0);
+        return fixtures::writePng(picture);
     };
     const struct {
         const char* what;
