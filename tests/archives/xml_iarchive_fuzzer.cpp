@@ -10,6 +10,7 @@
 #include "archive_test_classes.h"
 #include "files/file_system.h"
 #include "core/stack_allocator.h"
+#include "particles/particle_pool.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
+    // A fresh pool for every input, so the inputs before cannot fill it.
+    auto pool = std::make_unique<KX::ParticlePool>();
     try {
         archive_test::exerciseScene("fuzz");
     } catch (const FatalReport&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "archives/object_factory.h"
 #include "core/engine_assert.h"
 #include "core/string_utils.h"
 
@@ -58,8 +59,11 @@ TimedValueInterval<T>& TimedValueInterval<T>::operator=(const TimedValueInterval
     const size_t lines = size_t(std::max(mLinesCount, 0));
     mValues.resize(lines);
     for (size_t j = 0; j < lines && j < other.mValues.size(); ++j) {
-        for (const timevalue* key : other.mValues[j])
-            mValues[j].push_back(newKey(key->time, key->value));
+        mValues[j].reserve(other.mValues[j].size());
+        for (const timevalue* key : other.mValues[j]) {
+            if (timevalue* copy = newKey(key->time, key->value))
+                mValues[j].push_back(copy);
+        }
     }
     return *this;
 }
@@ -67,10 +71,11 @@ TimedValueInterval<T>& TimedValueInterval<T>::operator=(const TimedValueInterval
 template <class T>
 typename TimedValueInterval<T>::timevalue* TimedValueInterval<T>::newKey(int time, T value)
 {
-    mKeys.push_back(std::make_unique<timevalue>());
-    timevalue* key = mKeys.back().get();
-    key->time = time;
-    key->value = value;
+    timevalue* key = constructObject<timevalue>();
+    if (key) {
+        key->time = time;
+        key->value = value;
+    }
     return key;
 }
 
@@ -158,7 +163,8 @@ void TimedValueInterval<T>::addKey(int line, int time, T value)
     KX_CHECK(line >= 0 && line < mLinesCount, "");
     while (mValues.size() <= size_t(line))
         mValues.emplace_back();
-    mValues[size_t(line)].push_back(newKey(time, value));
+    if (timevalue* key = newKey(time, value))
+        mValues[size_t(line)].push_back(key);
 }
 
 template <class T>
@@ -195,20 +201,13 @@ template <class T>
 void TimedValueInterval<T>::clear()
 {
     mValues.clear();
-    mKeys.clear();
 }
 
 template <class T>
-void TimedValueInterval<T>::adoptLoadedKeys(const std::string& fileName)
+void TimedValueInterval<T>::checkLoadedLines(const std::string& fileName) const
 {
     if (mLinesCount > MAX_LINES)
         KX_FATAL(formatString("Too many curve lines (%i) in xml file: %s", mLinesCount, fileName.c_str()).c_str());
-    // The reader replaced every line; the keys it made are this curve's now.
-    mKeys.clear();
-    for (const std::vector<timevalue*>& line : mValues) {
-        for (timevalue* key : line)
-            mKeys.emplace_back(key);
-    }
 }
 
 template class TimedValueInterval<float>;
