@@ -100,20 +100,22 @@ T TimedValueInterval<T>::lineValue(int line, int time) const
 
     // Keys need not be sorted. Lower: the last of the latest keys at or before the time (else the
     // first earliest key); upper: the first of the earliest keys after it (else the lower key).
-    const timevalue* lower = keys[0];
-    for (const timevalue* key : keys) {
-        if (key->time < lower->time)
-            lower = key;
-    }
-    for (const timevalue* key : keys) {
-        if (key->time <= time && key->time >= lower->time)
-            lower = key;
-    }
+    // One pass finds all three.
+    const timevalue* earliest = keys[0];
+    const timevalue* lower = nullptr;
     const timevalue* upper = nullptr;
     for (const timevalue* key : keys) {
-        if (key->time > time && (!upper || key->time < upper->time))
+        if (key->time < earliest->time)
+            earliest = key;
+        if (key->time <= time) {
+            if (!lower || key->time >= lower->time)
+                lower = key;
+        } else if (!upper || key->time < upper->time) {
             upper = key;
+        }
     }
+    if (!lower)
+        lower = earliest;
     if (!upper)
         upper = lower;
     if (upper->time == lower->time)
