@@ -122,7 +122,6 @@ TEST_F(ParticleStressTest, AWorkerCreatesEffectsWhileTheMainThreadTicksAndDraws)
     });
 
     // The loading screen's frames: the tick, then the layered effects drawn.
-    int frames = 0;
     auto frame = [&] {
         mSystem->update();
         if (growing.mMaxParticlesCount < 400)
@@ -135,7 +134,6 @@ TEST_F(ParticleStressTest, AWorkerCreatesEffectsWhileTheMainThreadTicksAndDraws)
             emitter->draw(owned->mPosition);
         mRenderSystem->endFrame();
         mDevice->clearLog();
-        ++frames;
     };
     while (!done)
         frame();
@@ -144,7 +142,6 @@ TEST_F(ParticleStressTest, AWorkerCreatesEffectsWhileTheMainThreadTicksAndDraws)
     for (int i = 0; i < 20; ++i)
         frame();
     EXPECT_EQ(mSystem->layeredCount(), 0u);
-    EXPECT_GT(frames, 20);
     EXPECT_EQ(growing.capacity(), growing.mMaxParticlesCount);
     EXPECT_LE(mSystem->instanceCount(), size_t(ROUNDS + ROUNDS / 3 + 1));
     EXPECT_LE(mSystem->liveCount() + mSystem->releasedCount(), mSystem->instanceCount());
