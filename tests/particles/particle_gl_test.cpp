@@ -1,70 +1,27 @@
 // A particle tail drawn on a real OpenGL context (SDL's offscreen driver, Mesa's llvmpipe).
-#include "support/offscreen_gl_window.h"
-#include "support/rgb.h"
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
+#include "sprites/sprite_gl_fixture.h"
 
 #include "archives/object_factory.h"
-#include "core/window_info.h"
 #include "particles/particle_affectors.h"
 #include "particles/particle_emitters.h"
 #include "particles/particle_pool.h"
 #include "particles/particle_system.h"
-#include "render/render_system.h"
-#include "render/sprite_manager.h"
 #include "sprites/sprite_fixture.h"
-#include "textures/test_media.h"
-#include "textures/texture_manager.h"
 
 namespace {
 
 const Rgb GREY{128, 128, 128};
 const Rgb RED{255, 0, 0};
 
-class ParticleGLTest : public ::testing::Test {
+// The sprite tests' managers on OpenGL, with the particle pool and the particle classes.
+class ParticleGLTest : public SpriteGLTest {
 protected:
     void SetUp() override
     {
-        mGLWindow = std::make_unique<OffscreenGLWindow>("particle test", 1024, 768);
-        ASSERT_NE(mGLWindow->get(), nullptr) << mGLWindow->error();
-        mWindow.mWidth = 1024;
-        mWindow.mHeight = 768;
-        mSprites = std::make_unique<KX::SpriteManager>();
-        mTextures = std::make_unique<KX::TextureManager>();
-        mRenderSystem = std::make_unique<KX::RenderSystem>(&mWindow, nullptr);
-        mRenderSystem->setTextureProvider(mTextures.get());
-        mRenderSystem->init(mGLWindow->get(), 1024, 768);
-        ASSERT_NE(mRenderSystem->device(), nullptr);
+        SpriteGLTest::SetUp();
         KX::ParticleSystem::registerParticleClasses(mFactory);
     }
 
-    void TearDown() override
-    {
-        mSprites.reset();
-        mTextures.reset();
-        mRenderSystem.reset();
-        mGLWindow.reset();
-    }
-
-    Rgb scenePixel(int x, int y)
-    {
-        std::vector<uint8_t> rgba;
-        EXPECT_TRUE(mRenderSystem->device()->readPixels(
-            mRenderSystem->deviceState()->mSceneTexture->mDeviceTexture, x, y, 1, 1, rgba));
-        if (rgba.size() < 4)
-            return {-1, -1, -1};
-        return {rgba[0], rgba[1], rgba[2]};
-    }
-
-    TestMedia mMedia;
-    std::unique_ptr<OffscreenGLWindow> mGLWindow;
-    WindowInfo mWindow;
-    std::unique_ptr<KX::SpriteManager> mSprites;
-    std::unique_ptr<KX::TextureManager> mTextures;
-    std::unique_ptr<KX::RenderSystem> mRenderSystem;
     KX::ParticlePool mPool;
     KX::ObjectFactory mFactory;
 };

@@ -21,4 +21,9 @@ void srand(unsigned seed)
     tState = seed;
 }
 
+float randUnit()
+{
+    return float(rand()) / float(RAND_MAXIMUM);
+}
+
 } // namespace KX

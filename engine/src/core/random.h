@@ -10,5 +10,7 @@ constexpr int RAND_MAXIMUM = 32767;
 int rand();
 // Restarts this thread's sequence.
 void srand(unsigned seed);
+// One draw as a uniform number from 0 to 1: rand() / RAND_MAXIMUM.
+float randUnit();
 
 } // namespace KX

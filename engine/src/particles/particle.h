@@ -9,6 +9,9 @@ namespace KX {
 
 class ParticleTail;
 
+// pi / 180 rounded to a float: how every particle angle in degrees is turned.
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+
 // One particle slot of an emitter. A fresh record is a free slot at (0, 0) with scale (1, 1).
 struct Particle {
     uint8_t mDead = 1;

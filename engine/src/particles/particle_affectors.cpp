@@ -10,14 +10,8 @@ namespace KX {
 namespace {
 
 constexpr float PI = 3.1415927f;
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 
-float uniform()
-{
-    return float(KX::rand()) / float(RAND_MAXIMUM);
-}
-
-// low + rand() * (high - low) / 32767, in double as the draw has always been made.
+// low + rand() * (high - low) / 32767, worked out in double precision.
 float between(float low, float high)
 {
     return float(double(low) + double(KX::rand()) * (double(high) - double(low)) / double(RAND_MAXIMUM));
@@ -132,8 +126,8 @@ void ParticleGravityPointAffector::update(float dt)
     forEachLive([&](Particle& p, GravityPointState& state) {
         Vector2 d = state.point - p.mPosition;
         d.normalize();
-        const float jx = 2.0f * uniform() - 1.0f;
-        const float jy = 2.0f * uniform() - 1.0f;
+        const float jx = 2.0f * randUnit() - 1.0f;
+        const float jy = 2.0f * randUnit() - 1.0f;
         Vector2 j(jx, jy);
         j.normalize();
         // On the point itself d is zero and the random direction decides.
@@ -180,7 +174,7 @@ void ParticleLinearMovementAffector::initParticle(int i)
     LinearMovementState* state = slotOf(i);
     if (!state)
         return;
-    const float u = uniform();
+    const float u = randUnit();
     state->direction = mInitialDirection.mMinVal + (mInitialDirection.mMaxVal - mInitialDirection.mMinVal) * u;
     state->speed = mInitialVelocity.value(mEmitter->timePercent());
 }

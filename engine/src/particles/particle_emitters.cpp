@@ -9,13 +9,7 @@ namespace KX {
 
 namespace {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float TWO_PI = 6.2831853f;
-
-float uniform()
-{
-    return float(KX::rand()) / float(RAND_MAXIMUM);
-}
 
 float cross(const Vector2& a, const Vector2& b)
 {
@@ -37,8 +31,8 @@ void ParticlePointEmitter::startPosition(int i)
 void ParticleBoxEmitter::startPosition(int i)
 {
     const float angle = mRectAngle * DEGREES_TO_RADIANS;
-    const float u1 = uniform();
-    const float u2 = uniform();
+    const float u1 = randUnit();
+    const float u2 = randUnit();
     const float x = mRect.mLeft + u1 * (mRect.mRight - mRect.mLeft);
     const float y = mRect.mTop + u2 * (mRect.mBottom - mRect.mTop);
     const float c = std::cos(angle);
@@ -52,8 +46,8 @@ void ParticleQuadEmitter::startPosition(int i)
     const Vector2& b = mPointLeftBottom;
     const Vector2& c = mPointRightTop;
     const Vector2& d = mPointRightBottom;
-    const float u1 = uniform();
-    const float u2 = uniform();
+    const float u1 = randUnit();
+    const float u2 = randUnit();
     const Vector2 p1 = b + (d - b) * u1;
     const Vector2 q1 = a + (c - a) * u1;
     const Vector2 p2 = b + (a - b) * u2;
@@ -66,8 +60,8 @@ void ParticleQuadEmitter::startPosition(int i)
 
 void ParticleCircleEmitter::startPosition(int i)
 {
-    const float angle = uniform() * TWO_PI;
-    const float r = uniform() * mRadius;
+    const float angle = randUnit() * TWO_PI;
+    const float r = randUnit() * mRadius;
     mParticles[i].mPosition = Vector2(std::cos(angle) * r, std::sin(angle) * r);
 }
 

@@ -9,7 +9,7 @@ namespace KX {
 
 namespace {
 
-// Extra entries past the ring, as the ring's array has always had.
+// Spare entries past the ring.
 constexpr int SPARE_SEGMENTS = 100;
 // Below this a direction cannot be taken from a vector.
 constexpr float MIN_LENGTH = 1e-4f;
