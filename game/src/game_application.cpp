@@ -29,7 +29,8 @@ void GameApplication::create()
 {
     // Owners advance their own effects; the engine tick only the layered ones.
     KX::ParticleSystem::instance->mAutoUpdate = false;
-    // (achievements) the achievement definitions load first.
+    // The definitions first: the profile's stored values are matched to them by id.
+    gGameProperties->mCurrentRecord.mAchievements.load();
     gGameProperties->init(true); // the whole current profile
 }
 
