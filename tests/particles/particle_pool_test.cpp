@@ -1,10 +1,14 @@
 #include <cstdint>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
+#include "archives/xml_iarchive.h"
 #include "particle_fixture.h"
 #include "particles/particle_affectors.h"
 #include "particles/particle_emitters.h"
 #include "particles/particle_fx.h"
+#include "textures/test_media.h"
 
 using PoolTest = ParticleTest;
 
@@ -147,4 +151,28 @@ TEST_F(PoolTest, TheElevenClassesAreRegisteredByName)
     EXPECT_EQ(mFactory.findClassName(typeid(KX::ParticleAffector).name()), "");
     EXPECT_EQ(KX::ParticleEmitter().className(), "ParticleEmitter");
     EXPECT_EQ(KX::ParticleAffector().className(), "ParticleAffector");
+}
+
+TEST_F(PoolTest, AKeyThePoolRefusesWhileLoadingIsFatalNeverANullKey)
+{
+    // A curve of two keys in a file, read with room left for no key at all.
+    TestMedia media;
+    const std::string text = "<root><mEmitRate><mValues sz=\"1\"><e0 sz=\"2\"><e0><time v=\"0\"/><value v=\"4\"/></e0>"
+                             "<e1><time v=\"100\"/><value v=\"8\"/></e1></e0></mValues><mLinesCount v=\"1\"/>"
+                             "</mEmitRate></root>";
+    media.add("rate_fx", "default", std::vector<uint8_t>(text.begin(), text.end()));
+    KX::TimedValueInterval<float> curve;
+    {
+        KX::XmlIArchive archive("rate_fx", "default");
+        archive & KX::nvp("mEmitRate", curve);
+    }
+    EXPECT_FLOAT_EQ(curve.value(50), 6.0f);
+
+    mPool.allocate(mPool.capacity() - mPool.used());
+    EXPECT_EXIT(
+        {
+            KX::XmlIArchive archive("rate_fx", "default");
+            archive & KX::nvp("mEmitRate", curve);
+        },
+        ::testing::ExitedWithCode(255), "The particle pool cannot hold an object of class \"\" from xml file: rate_fx");
 }
