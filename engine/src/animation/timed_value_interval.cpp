@@ -121,7 +121,7 @@ T TimedValueInterval<T>::lineValue(int line, int time) const
     if (upper->time == lower->time)
         return lower->value;
 
-    const float x = float(double(int64_t(upper->time) - time) / double(int64_t(upper->time) - lower->time));
+    const float x = float(int64_t(upper->time) - time) / float(int64_t(upper->time) - lower->time);
     if constexpr (std::is_same_v<T, Color>)
         return upper->value * Color::fromGrey(1.0f - x) + lower->value * Color::fromGrey(x);
     else
