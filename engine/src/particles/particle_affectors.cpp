@@ -72,8 +72,13 @@ void ParticleRotateAffector::update(float dt)
     const bool global = mEmitter->mGlobalCoords;
     forEachLive([&](Particle& p, RotateState& state) {
         const float a = state.angleVelocity * dt * state.coefficient;
-        const float c = std::cos(a);
-        const float s = std::sin(a);
+        if (a != state.turn) {
+            state.turn = a;
+            state.cosTurn = std::cos(a);
+            state.sinTurn = std::sin(a);
+        }
+        const float c = state.cosTurn;
+        const float s = state.sinTurn;
         const Vector2 centre = global ? state.centre : Vector2();
         const Vector2 d = p.mPosition - centre;
         p.mPosition = centre + Vector2(d.x * c - d.y * s, d.x * s + d.y * c);

@@ -40,6 +40,10 @@ struct RotateState {
     float angleVelocity = 0.0f;
     Vector2 centre;
     float coefficient = 1.0f;
+    // The turn of the last step and its cosine and sine: steps of one length turn by the same.
+    float turn = 0.0f;
+    float cosTurn = 1.0f;
+    float sinTurn = 0.0f;
 };
 
 class ParticleRotateAffector : public ParticleSlotAffector<RotateState> {
