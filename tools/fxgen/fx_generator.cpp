@@ -186,7 +186,7 @@ struct FxGenerator::Parser {
         std::string name;
         KX::ParticleEmitter* emitter = nullptr;
         KX::ParticleAffector* affector = nullptr;
-        Member curve; // FloatCurve* or ColorCurve*
+        std::variant<FloatCurve*, ColorCurve*> curve;
     };
 
     FxGenerator& generator;
@@ -348,13 +348,6 @@ struct FxGenerator::Parser {
     static const char* kindOf(KX::Color*) { return "a r g b"; }
     static const char* kindOf(KX::ValueRange<KX::Vector2>*) { return "min-x min-y max-x max-y"; }
 
-    bool curveSetting(std::monostate, const Words&) { return false; }
-    template <class T>
-    bool curveSetting(T*, const Words&)
-    {
-        return false;
-    }
-
     template <class T>
     bool curveSetting(KX::TimedValueInterval<T>* curve, const Words& words)
     {
@@ -390,13 +383,6 @@ struct FxGenerator::Parser {
         } else {
             return fail("unknown curve setting \"" + command + "\"");
         }
-        return true;
-    }
-
-    bool finishCurve(std::monostate, const std::string&) { return true; }
-    template <class T>
-    bool finishCurve(T*, const std::string&)
-    {
         return true;
     }
 
