@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ KX::ParticleTailParams params(int maxSegments, float fadeSpeed, int headSize = 4
 {
     KX::ParticleTailParams p;
     p.mMaxSegments = maxSegments;
-    p.mRingCapacity = maxSegments + 7;
+    p.sizeRing();
     p.mFadeSpeed = fadeSpeed;
     p.mHeadSize = headSize;
     p.mHeadSizeTex = 8;
@@ -108,6 +109,7 @@ TEST_F(TailTest, StaysFiniteAtAStepOfZeroShortPathsAndTinyRings)
         {"a head of length 0: a new segment starts at the point, then it stops", 17, 0, 1.0f / 60.0f, 6.0f},
         {"most segments 0", 0, 4, 1.0f / 60.0f, 6.0f},
         {"most segments below -7: the ring keeps three", -20, 4, 1.0f / 60.0f, 6.0f},
+        {"most segments at the top of the int range", std::numeric_limits<int>::max(), 4, 0.0f, 6.0f},
     };
     for (const auto& c : cases) {
         start(params(c.maxSegments, 0.0f, c.headSize));
@@ -126,7 +128,8 @@ TEST_F(TailTest, StaysFiniteAtAStepOfZeroShortPathsAndTinyRings)
         }
         EXPECT_TRUE(finite(mTail)) << c.what;
         EXPECT_GE(mTail.count(), 0) << c.what;
-        EXPECT_LE(mTail.count(), std::max(c.maxSegments + 7, 3)) << c.what;
+        EXPECT_LE(mTail.count(), mParams.ringCapacity()) << c.what;
+        EXPECT_GE(mParams.ringCapacity(), 3) << c.what;
     }
 }
 

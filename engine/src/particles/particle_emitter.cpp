@@ -206,7 +206,7 @@ void ParticleEmitter::restart()
             mTailParams.mTexLeft = source.mLeft;
             mTailParams.mTexTop = source.mTop;
         }
-        mTailParams.mRingCapacity = mTailParams.mMaxSegments + 7;
+        mTailParams.sizeRing();
         for (int i = 0; i < slots; ++i) {
             Particle& p = mParticles[i];
             if (!p.mTail) {
@@ -352,7 +352,7 @@ void ParticleEmitter::updateParticles(float dt)
 
 void ParticleEmitter::initTails()
 {
-    mTailParams.mRingCapacity = mTailParams.mMaxSegments + 7;
+    mTailParams.sizeRing();
     for (int i = 0; i < mCapacity; ++i) {
         if (ParticleTail* tail = mParticles[i].mTail)
             tail->init(mSprite, &mTailParams);

@@ -26,6 +26,12 @@ struct ParticleTailParams {
     // A file's count gives the ring; it never has fewer than the three segments a tail starts
     // with, nor more than a tail could ever use.
     static constexpr int MAX_RING = 4096;
+    // The ring for the current mMaxSegments: seven more (without overflowing on a file's count).
+    void sizeRing()
+    {
+        const long long ring = (long long)mMaxSegments + 7;
+        mRingCapacity = int32_t(ring < 0 ? 0 : (ring > MAX_RING ? MAX_RING : ring));
+    }
     int ringCapacity() const { return mRingCapacity < 3 ? 3 : (mRingCapacity > MAX_RING ? MAX_RING : mRingCapacity); }
 };
 
