@@ -25,7 +25,7 @@ struct Services {
 };
 
 constexpr long MEMORY_BUDGET = 32L << 20;
-constexpr int INSTRUCTION_BUDGET = 2000000;
+constexpr int INSTRUCTION_BUDGET = 200000;
 constexpr int HOOK_STEP = 1000;
 
 long gMemoryLeft = 0;
