@@ -38,7 +38,15 @@ done
 grep -q '^ready$' "$work/probe.log" || fail "the probe did not get ready"
 wid=$(xdotool search --name '^Input probe$' | head -n1)
 [[ -n $wid ]] || fail "no probe window"
-sleep 0.3 # let the window map
+# Clicks reach the probe only once its window is mapped where it asked to be: wait for that.
+mapped=""
+for _ in $(seq 100); do
+    mapped=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Map State/ {m=$3} END {print x, y, m}')
+    [[ $mapped == "$win_x $win_y IsViewable" ]] && break
+    sleep 0.1
+done
+[[ $mapped == "$win_x $win_y IsViewable" ]] || fail "the probe window is not mapped at ($win_x, $win_y): $mapped"
 
 # Holds a button long enough for several ticks to see it down.
 click_at() { # screen x, screen y
