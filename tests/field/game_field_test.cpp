@@ -1,0 +1,207 @@
+#include "field_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class GameFieldTest : public FieldTest {
+protected:
+    void parameters(const std::string& body) { addScript("gamefield_lua", "Parameters = " + body + "\n"); }
+
+    static std::string reportPattern(const std::string& description)
+    {
+        return "Description:\n  " + description + "\n\nFile:\n  [^\n]*game_field\\.cpp";
+    }
+};
+
+TEST_F(GameFieldTest, ParametersKeepTheirDefaultsAndTheOffsetFollowsTheCellSize)
+{
+    parameters("{ cellSize = 50 }");
+    RecordingField field;
+    field.loadConfig();
+    EXPECT_EQ(field.mGridWidth, 21);
+    EXPECT_EQ(field.mGridHeight, 15);
+    EXPECT_EQ(field.mCellSize, 50);
+    EXPECT_FLOAT_EQ(field.mChipInitialMovingSpeed, 7.5f);
+    EXPECT_FLOAT_EQ(field.mSuspendTime, 0.0f);
+    EXPECT_FLOAT_EQ(field.mShakingAttenuation, 1.75f);
+    EXPECT_FLOAT_EQ(field.mChipAcceleration, 20.0f);
+    EXPECT_TRUE(field.mDrawBehaviors);
+    EXPECT_EQ(field.mGridOffsetX, 26);
+    EXPECT_EQ(field.mGridOffsetY, 53);
+    EXPECT_EQ(field.mOffsetX, 26);
+    EXPECT_EQ(field.mOffsetY, 53);
+    EXPECT_FLOAT_EQ(field.mMaxChipOffset, 0.5f);
+    EXPECT_FLOAT_EQ(field.mChipHotspotPeriod, 5.0f);
+    EXPECT_FLOAT_EQ(field.mChipHotspotAnimationSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(field.mCellHotspotPeriod, 5.0f);
+    EXPECT_FLOAT_EQ(field.mProgressbarFlaskHeight, 440.0f);
+    EXPECT_FLOAT_EQ(field.mHintPeriod, 5.0f);
+    EXPECT_FLOAT_EQ(field.mChipHotspotDelayCoeff, 1.0f);
+    EXPECT_FLOAT_EQ(field.mComboTimerAttenuation, 1.0f);
+    EXPECT_FLOAT_EQ(field.mComboTimerInitialValue, 1.0f);
+    EXPECT_EQ(field.mTorchRadius, 3);
+    EXPECT_FALSE(field.hasCells()) << "no level yet";
+}
+
+TEST_F(GameFieldTest, EveryParameterIsReadNumericStringsIncluded)
+{
+    parameters("{ gridWidth = 8, gridHeight = '10', cellSize = 40, chipInitialMovingSpeed = 6,"
+               " estimateSuspendTime = 0.5, shakingAttenuation = 2, chipAcceleration = 30, drawBehaviors = 0,"
+               " gridOffsetX = 11, gridOffsetY = 12, maxChipOffset = 0.25, chipHotspotPeriod = 7,"
+               " chipHotspotAnimationSpeed = 2, cellHotspotPeriod = 8, progressbarFlaskHeight = 300,"
+               " hintPeriod = 4, chipHotspotDelayCoeff = 0.5, comboTimerAttenuation = 3,"
+               " comboTimerInitialValue = '1.5', chipsFall = true }");
+    RecordingField field;
+    field.loadConfig();
+    EXPECT_EQ(field.mGridWidth, 8);
+    EXPECT_EQ(field.mGridHeight, 10);
+    EXPECT_EQ(field.mCellSize, 40);
+    EXPECT_FLOAT_EQ(field.mChipInitialMovingSpeed, 6.0f);
+    EXPECT_FLOAT_EQ(field.mSuspendTime, 0.5f);
+    EXPECT_FLOAT_EQ(field.mShakingAttenuation, 2.0f);
+    EXPECT_FLOAT_EQ(field.mChipAcceleration, 30.0f);
+    EXPECT_FALSE(field.mDrawBehaviors);
+    EXPECT_EQ(field.mGridOffsetX, 11);
+    EXPECT_EQ(field.mGridOffsetY, 12);
+    EXPECT_EQ(field.mOffsetX, 11);
+    EXPECT_EQ(field.mOffsetY, 12);
+    EXPECT_FLOAT_EQ(field.mMaxChipOffset, 0.25f);
+    EXPECT_FLOAT_EQ(field.mChipHotspotPeriod, 7.0f);
+    EXPECT_FLOAT_EQ(field.mChipHotspotAnimationSpeed, 2.0f);
+    EXPECT_FLOAT_EQ(field.mCellHotspotPeriod, 8.0f);
+    EXPECT_FLOAT_EQ(field.mProgressbarFlaskHeight, 300.0f);
+    EXPECT_FLOAT_EQ(field.mHintPeriod, 4.0f);
+    EXPECT_FLOAT_EQ(field.mChipHotspotDelayCoeff, 0.5f);
+    EXPECT_FLOAT_EQ(field.mComboTimerAttenuation, 3.0f);
+    EXPECT_FLOAT_EQ(field.mComboTimerInitialValue, 1.5f);
+
+    // Every level reads the table again, and a Lua boolean reads as absent.
+    parameters("{ drawBehaviors = false, cellSize = 'wide' }");
+    field.loadConfig();
+    EXPECT_TRUE(field.mDrawBehaviors);
+    EXPECT_EQ(field.mCellSize, 43);
+    EXPECT_EQ(field.mGridOffsetY, 60);
+}
+
+TEST_F(GameFieldTest, MissingScriptOrTableIsFatal)
+{
+    answerFatalWithCancel();
+    RecordingField field;
+    EXPECT_EXIT(field.loadConfig(), ::testing::ExitedWithCode(255), reportPattern("Failed to load config file"));
+    addScript("gamefield_lua", "Options = {}\n");
+    EXPECT_EXIT(field.loadConfig(), ::testing::ExitedWithCode(255), reportPattern(""));
+}
+
+TEST_F(GameFieldTest, CellsByPositionTruncateTowardZero)
+{
+    RecordingField field;
+    layOut(field, 8, 10);
+    ASSERT_EQ(field.mCells.size(), 8u * 11u);
+    for (const GameFieldCell& cell : field.mCells) {
+        EXPECT_EQ(cell.mSolidity, 1);
+        EXPECT_EQ(&cell, field.cell(cell.mX, cell.mY));
+    }
+
+    struct Case {
+        float x, y;
+        int column, row; // -1: none
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {0.0f, 0.0f, 0, 0},   {3.5f, 4.5f, 3, 4},  {7.99f, 10.99f, 7, 10}, {-0.5f, 3.0f, 0, 3},
+        {3.0f, -0.5f, 3, 0},  {3.0f, 10.0f, 3, 10}, {3.0f, 11.0f, -1, -1},  {8.0f, 3.0f, -1, -1},
+        {-1.0f, 3.0f, -1, -1}, {3.0f, -1.0f, -1, -1}, {nan, 3.0f, -1, -1},  {1e10f, 3.0f, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        const GameFieldCell* cell = field.getCell(c.x, c.y);
+        if (c.column < 0) {
+            EXPECT_EQ(cell, nullptr);
+        } else {
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->mX, c.column);
+            EXPECT_EQ(cell->mY, c.row);
+        }
+    }
+}
+
+TEST_F(GameFieldTest, ScreenPointsHitTheCellWhereItIsDrawn)
+{
+    RecordingField field;
+    layOut(field, 8, 10); // origin (20, 30), cells of 10 pixels
+    struct Case {
+        int px, py;
+        int column, row; // -1: none
+    };
+    const Case cases[] = {
+        {20, 30, 0, 0}, {99, 139, 7, 10}, {55, 62, 3, 3}, {19, 30, -1, -1}, {20, 29, -1, -1},
+        {100, 50, -1, -1}, {50, 140, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.px << ", " << c.py);
+        const GameFieldCell* cell = field.cellAt(c.px, c.py);
+        if (c.column < 0) {
+            EXPECT_EQ(cell, nullptr);
+        } else {
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->mX, c.column);
+            EXPECT_EQ(cell->mY, c.row);
+        }
+    }
+    // A shaken field is hit where it is drawn, by the current origin.
+    field.mOffsetX = 25;
+    EXPECT_EQ(field.cellAt(24, 30), nullptr);
+    EXPECT_EQ(field.cellAt(55, 62), field.cell(3, 3));
+    EXPECT_EQ(field.cellAt(54, 62), field.cell(2, 3));
+    EXPECT_EQ(field.gridPixel({1.5f, 2.5f}), KX::Vector2(35.0f, 55.0f)) << "by the configured origin";
+}
+
+TEST_F(GameFieldTest, BehaviourPredicates)
+{
+    RecordingField field;
+    Chip chip;
+    EXPECT_FALSE(GameField::isTorch(chip));
+    EXPECT_FALSE(GameField::hasIce(chip));
+    struct Case {
+        BehaviorType type;
+        bool torch;
+        bool ice;
+    };
+    const Case cases[] = {
+        {BT_TORCH, true, false},      {BT_FAKE_TORCH, false, false},     {BT_SINGLE_ICE, false, false},
+        {BT_MEDIUM_ICE, false, false}, {BT_DOUBLE_ICE, false, true}, {BT_FREEZING_SOURCE, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        chip.mBehaviors.clear();
+        auto regular = std::make_unique<Behavior>();
+        chip.mBehaviors.add(std::move(regular));
+        auto behavior = std::make_unique<Behavior>();
+        behavior->mType = c.type;
+        chip.mBehaviors.add(std::move(behavior));
+        EXPECT_TRUE(GameField::chipHasBehavior(chip, c.type));
+        EXPECT_TRUE(GameField::chipHasBehavior(chip, BT_REGULAR));
+        EXPECT_FALSE(GameField::chipHasBehavior(chip, BT_BOMB));
+        EXPECT_EQ(GameField::isTorch(chip), c.torch);
+        EXPECT_EQ(GameField::hasIce(chip), c.ice);
+    }
+}
+
+TEST_F(GameFieldTest, ReleasingTheLevelKeepsThePrototypes)
+{
+    RecordingField field;
+    layOut(field, 4, 4);
+    place(field, "Simple_R", 1, 1);
+    field.mChipManager->mAvailablePrototypes["Simple_R"] = field.mChipManager->mPrototypes["Simple_R"].get();
+    field.releaseLevelObjects();
+    EXPECT_FALSE(field.hasCells());
+    EXPECT_EQ(field.mLightMap, nullptr);
+    EXPECT_TRUE(field.mChipManager->mChips.empty());
+    EXPECT_TRUE(field.mChipManager->mAvailablePrototypes.empty());
+    EXPECT_FALSE(field.mChipManager->mPrototypes.empty());
+    EXPECT_EQ(field.getCell(0.0f, 0.0f), nullptr);
+}
+
+} // namespace
