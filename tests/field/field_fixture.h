@@ -123,8 +123,10 @@ protected:
         SpriteTest::SetUp();
         mMedia.add("chips_png", "default", solidPng(8, 8, 0xFFFFFFFF, 0xFFFFFFFF));
         std::string sprites;
-        for (const char* suffix : {"", "_R", "_G", "_B", "_Y", "_M"}) {
-            for (const char* name : {"chip", "selected", "grouped", "ice"})
+        // Only the tables the prototypes name, so a wrong colour suffix fails to load.
+        sprites += "ice = { Image0 = 'chips_png', Size = {10, 10} }\n";
+        for (const char* suffix : {"_R", "_G", "_B", "_Y", "_M"}) {
+            for (const char* name : {"chip", "selected", "grouped"})
                 sprites += std::string(name) + suffix + " = { Image0 = 'chips_png', Size = {10, 10} }\n";
             sprites += std::string("shine") + suffix +
                        " = { Image0 = 'chips_png', Size = {10, 10}, Animation = { loop = 0, Frames = {"
