@@ -281,6 +281,14 @@ TEST_F(ChipManagerTest, LevelChipTables)
     EXPECT_EQ(chips[4], nullptr);
     EXPECT_TRUE(chips[5]->mBehaviors.empty());
     EXPECT_EQ(manager().mChips.size(), 5u);
+
+    // Without plain chips a random level chip is no chip at all.
+    offer({{"Bomb_R", 1.0f}});
+    ASSERT_TRUE(script.openTable("Chips"));
+    KX::LuaTableIterator entry(script);
+    entry.next(); // the second entry is the random chip
+    EXPECT_EQ(manager().createChipFromTable(script, -1), nullptr);
+    EXPECT_EQ(manager().mChips.size(), 5u);
 }
 
 TEST_F(ChipManagerTest, RestoredChipsFindTheirBehavioursAndSelectors)

@@ -189,6 +189,19 @@ TEST_F(GameFieldTest, BehaviourPredicates)
     }
 }
 
+TEST_F(GameFieldTest, EachFieldHasRegistriesOfItsOwn)
+{
+    auto first = std::make_unique<RecordingField>();
+    RecordingField second;
+    first.reset();
+    ChipManager& manager = *second.mChipManager;
+    EXPECT_NE(manager.mBehaviorPrototypes.createExact(BT_SINGLE_ICE, 2), nullptr);
+    ChipSelector* wide = manager.mPrototypes.at("Wide_R")->mSelector;
+    EXPECT_EQ(wide, manager.mSelectors.getByName("AllChipsSameGroupSelector"));
+    EXPECT_EQ(manager.mSelectors.getByTypeId(1), wide);
+    EXPECT_FLOAT_EQ(manager.mChipStartSpeed, 5.0f) << "until the first chip is made";
+}
+
 TEST_F(GameFieldTest, ReleasingTheLevelKeepsThePrototypes)
 {
     RecordingField field;

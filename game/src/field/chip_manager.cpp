@@ -218,23 +218,25 @@ Chip* ChipManager::createChipFromTable(KX::LuaScript& script, int index)
     if (!lua_istable(state, table))
         return nullptr;
     KX::LuaStackGuard guard(state);
-    Chip* chip = allocateChip();
-
+    const ChipPrototype* prototype = nullptr;
     lua_getfield(state, table, "Type");
     if (lua_isstring(state, -1)) {
         lua_pushvalue(state, -1); // a number converts a copy
         const std::string type = lua_tostring(state, -1);
         lua_pop(state, 1);
-        const ChipPrototype* prototype = nullptr;
         if (type == "Random") {
             prototype = randomSimplePrototype();
+            // Without plain chips to choose from there is no chip.
+            if (!prototype)
+                return nullptr;
         } else {
             const auto found = mPrototypes.find(type);
             prototype = found == mPrototypes.end() ? nullptr : found->second.get();
         }
-        initChip(*chip, prototype);
     }
     lua_pop(state, 1);
+    Chip* chip = allocateChip();
+    initChip(*chip, prototype);
 
     lua_getfield(state, table, "PosX");
     if (lua_isnumber(state, -1))

@@ -47,12 +47,14 @@ public:
     // A dead pooled chip reset for reuse, else a new one.
     Chip* allocateChip();
     void deleteChips();
-    // A chip of a prototype drawn by the drop counters of the available set.
+    // A chip of a prototype drawn by the drop counters of the available set. When none can be
+    // drawn, a random plain chip, else a chip without behaviours (the next relink removes it).
     Chip* createRandomChip(float x, float y);
     // Fatal when there is no "Metal" prototype.
     Chip* createMetalChip(float x, float y);
     // The level chip table at the stack index: "Type" (a name or "Random"), "PosX", "PosY",
-    // "Radius". None when the value is not a table.
+    // "Radius". None when the value is not a table, or for "Random" without plain chips; an
+    // unknown name gives a chip without behaviours.
     Chip* createChipFromTable(KX::LuaScript& script, int index);
     Chip* createChipFromSave(const SavedChip& saved);
     // One of the available plain chips at random; none when there is none.
