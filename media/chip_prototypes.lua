@@ -35,18 +35,18 @@ local function special(name, picture, actions)
     }
 end
 
+-- The table with the fields of extra added.
+local function with(table, extra)
+    for key, value in pairs(extra or {}) do
+        table[key] = value
+    end
+    return table
+end
+
 -- Overlays that keep their chip out of groups until they are gone.
 local function overlay(name, picture, extra)
-    local behaviour = {
-        Name = name,
-        MultipleColors = 0,
-        CanIterateWithGroup = 0,
-        OnIdleDrawables = { sprite(picture, 3) },
-    }
-    for key, value in pairs(extra or {}) do
-        behaviour[key] = value
-    end
-    return behaviour
+    return with({ Name = name, MultipleColors = 0, CanIterateWithGroup = 0, OnIdleDrawables = { sprite(picture, 3) } },
+                extra)
 end
 
 local singleIce = overlay("SingleIce", "ice_single")
@@ -59,17 +59,8 @@ local singleChainsType2 = overlay("SingleChainsType2", "chains_single_t2", { Can
 
 -- Blocks of one colour that neither fall nor join groups.
 local function block(name, picture, extra)
-    local behaviour = {
-        Name = name,
-        MultipleColors = 0,
-        CanFalling = 0,
-        CanIterateWithGroup = 0,
-        OnIdleDrawables = { sprite(picture) },
-    }
-    for key, value in pairs(extra or {}) do
-        behaviour[key] = value
-    end
-    return behaviour
+    return with({ Name = name, MultipleColors = 0, CanFalling = 0, CanIterateWithGroup = 0,
+                  OnIdleDrawables = { sprite(picture) } }, extra)
 end
 
 local wallCentral = block("WallCentral", "wall_central")

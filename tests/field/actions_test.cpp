@@ -13,8 +13,7 @@ protected:
     void SetUp() override
     {
         FieldTest::SetUp();
-        mField = std::make_unique<RecordingField>();
-        layOut(*mField, 12, 12);
+        newField(12, 12);
     }
 
     // A chip at the cell carrying the behaviour types, base first.
@@ -39,8 +38,6 @@ protected:
         EXPECT_NE(action, nullptr) << name;
         return action->execute(*mField, chip);
     }
-
-    std::unique_ptr<RecordingField> mField;
 };
 
 TEST_F(ActionsTest, NamesFixClassDelayAndParameters)
@@ -172,8 +169,7 @@ TEST_F(ActionsTest, AroundMeansTheEightNeighboursInReadingOrder)
 
 TEST_F(ActionsTest, CrossSweepsStopAtHolesAndTorches)
 {
-    mField = std::make_unique<RecordingField>();
-    layOut(*mField, 8, 10); // the sweeps are timed by 1 / 10 a cell
+    newField(8, 10); // the sweeps are timed by 1 / 10 a cell
     Chip& cross = chipAt(5, 4, {BT_CROSS});
     mField->cell(2, 4)->mSolidity = 0;
     chipAt(5, 7, {BT_REGULAR, BT_TORCH});
@@ -203,8 +199,7 @@ TEST_F(ActionsTest, CrossSweepsStopAtHolesAndTorches)
 
 TEST_F(ActionsTest, ACrossInTheTopRowShowsNoSweepOverItself)
 {
-    mField = std::make_unique<RecordingField>();
-    layOut(*mField, 3, 3);
+    newField(3, 3);
     Chip& cross = chipAt(1, 1, {BT_CROSS});
     run("DestroyAllChipsInRowAndColumn", cross);
     int ownTasks = 0;
@@ -284,8 +279,7 @@ TEST_F(ActionsTest, FloorActionsFireOverHolesAndAtTheBottom)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mField = std::make_unique<RecordingField>();
-        layOut(*mField, 12, 12);
+        newField(12, 12);
         if (c.row < 12)
             mField->cell(6, c.row + 1)->mSolidity = c.solidityBelow;
         Chip& chip = chipAt(6, c.row, {BT_FALLING_LEVEL_GOAL});

@@ -57,8 +57,7 @@ protected:
     void SetUp() override
     {
         FieldTest::SetUp();
-        mField = std::make_unique<RecordingField>();
-        layOut(*mField, 8, 10);
+        newField(8, 10);
     }
 
     // A chip at (3, 4) without behaviours.
@@ -69,8 +68,6 @@ protected:
         mField->cell(3, 4)->mChip = chip;
         return *chip;
     }
-
-    std::unique_ptr<RecordingField> mField;
 };
 
 TEST_F(BehaviorTest, TypeNamesAreExact)

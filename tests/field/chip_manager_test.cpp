@@ -12,8 +12,7 @@ protected:
     void SetUp() override
     {
         FieldTest::SetUp();
-        mField = std::make_unique<RecordingField>();
-        layOut(*mField, 8, 8);
+        newField(8, 8);
         mSeed = 1;
         manager().mSeedSource = [this] { return mSeed++; };
         manager().mRelaxMode = [this] { return mRelax; };
@@ -53,7 +52,6 @@ protected:
         return "Description:\n  " + description + "\n\nFile:\n  [^\n]*chip_manager\\.cpp";
     }
 
-    std::unique_ptr<RecordingField> mField;
     std::uint32_t mSeed = 1;
     bool mRelax = false;
 };

@@ -11,9 +11,8 @@ protected:
     // X a dead red.
     void build(std::initializer_list<const char*> rows)
     {
-        mField = std::make_unique<RecordingField>();
         const int width = int(std::strlen(*rows.begin()));
-        layOut(*mField, width, int(rows.size()));
+        newField(width, int(rows.size()));
         int row = 1;
         for (const char* line : rows) {
             for (int column = 0; column < width; ++column) {
@@ -68,8 +67,6 @@ protected:
         Chip& chip = *mField->cell(column, row)->mChip;
         chip.mSelector->select(*mField, chip, allMode);
     }
-
-    std::unique_ptr<RecordingField> mField;
 };
 
 TEST_F(ChipSelectorTest, TheNearestGroupIsFourConnectedSameColourAndGroupable)
@@ -140,8 +137,7 @@ TEST_F(ChipSelectorTest, AChipThatCannotGroupSelectsNothing)
 // The largest grid, one colour, filled from a corner on a thread with a small stack.
 TEST_F(ChipSelectorTest, AGroupAsLargeAsTheGridNeedsLittleStack)
 {
-    mField = std::make_unique<RecordingField>();
-    layOut(*mField, 255, 255);
+    newField(255, 255);
     // Plain records straight into the pool: the pool's search for a dead record and the
     // sprites of real chips would only slow the test down.
     ChipManager& manager = *mField->mChipManager;

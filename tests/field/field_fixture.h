@@ -136,6 +136,20 @@ protected:
         addScript("chip_prototypes_lua", readTextFile(fixture("prototypes.lua")));
     }
 
+    void TearDown() override
+    {
+        mField.reset(); // before the sprite manager its drawables give their sprites back to
+        SpriteTest::TearDown();
+    }
+
+    // A new field laid out as layOut does.
+    RecordingField& newField(int width, int height)
+    {
+        mField = std::make_unique<RecordingField>();
+        layOut(*mField, width, height);
+        return *mField;
+    }
+
     static std::string fixture(const std::string& name)
     {
         return std::string(KX_TEST_SOURCE_DIR) + "/tests/field/fixtures/" + name;
@@ -169,4 +183,6 @@ protected:
             cell->mChip = chip;
         return *chip;
     }
+
+    std::unique_ptr<RecordingField> mField;
 };

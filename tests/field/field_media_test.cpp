@@ -48,7 +48,6 @@ protected:
     std::string mSavedRoot;
     std::unique_ptr<KX::FileSystem> mFiles;
     std::unique_ptr<KX::ConfigManager> mConfig;
-    std::unique_ptr<RecordingField> mField;
 };
 
 // A table as text that does not depend on Lua's order of keys.

@@ -5,6 +5,53 @@
 
 namespace {
 
+// Every tuning value of the field, in the order the script's keys are read.
+struct Parameters {
+    int gridWidth, gridHeight, cellSize;
+    float chipInitialMovingSpeed, suspendTime, shakingAttenuation, chipAcceleration;
+    bool drawBehaviors;
+    int gridOffsetX, gridOffsetY;
+    float maxChipOffset, chipHotspotPeriod, chipHotspotAnimationSpeed, cellHotspotPeriod, progressbarFlaskHeight,
+        hintPeriod, chipHotspotDelayCoeff, comboTimerAttenuation, comboTimerInitialValue;
+};
+
+void expectParameters(const GameField& field, const Parameters& p)
+{
+    EXPECT_EQ(field.mGridWidth, p.gridWidth);
+    EXPECT_EQ(field.mGridHeight, p.gridHeight);
+    EXPECT_EQ(field.mCellSize, p.cellSize);
+    EXPECT_FLOAT_EQ(field.mChipInitialMovingSpeed, p.chipInitialMovingSpeed);
+    EXPECT_FLOAT_EQ(field.mSuspendTime, p.suspendTime);
+    EXPECT_FLOAT_EQ(field.mShakingAttenuation, p.shakingAttenuation);
+    EXPECT_FLOAT_EQ(field.mChipAcceleration, p.chipAcceleration);
+    EXPECT_EQ(field.mDrawBehaviors, p.drawBehaviors);
+    EXPECT_EQ(field.mGridOffsetX, p.gridOffsetX);
+    EXPECT_EQ(field.mGridOffsetY, p.gridOffsetY);
+    EXPECT_EQ(field.mOffsetX, p.gridOffsetX) << "the current origin starts at the configured one";
+    EXPECT_EQ(field.mOffsetY, p.gridOffsetY);
+    EXPECT_FLOAT_EQ(field.mMaxChipOffset, p.maxChipOffset);
+    EXPECT_FLOAT_EQ(field.mChipHotspotPeriod, p.chipHotspotPeriod);
+    EXPECT_FLOAT_EQ(field.mChipHotspotAnimationSpeed, p.chipHotspotAnimationSpeed);
+    EXPECT_FLOAT_EQ(field.mCellHotspotPeriod, p.cellHotspotPeriod);
+    EXPECT_FLOAT_EQ(field.mProgressbarFlaskHeight, p.progressbarFlaskHeight);
+    EXPECT_FLOAT_EQ(field.mHintPeriod, p.hintPeriod);
+    EXPECT_FLOAT_EQ(field.mChipHotspotDelayCoeff, p.chipHotspotDelayCoeff);
+    EXPECT_FLOAT_EQ(field.mComboTimerAttenuation, p.comboTimerAttenuation);
+    EXPECT_FLOAT_EQ(field.mComboTimerInitialValue, p.comboTimerInitialValue);
+}
+
+// The cell of that column and row, or none for a column of -1.
+void expectCell(const GameFieldCell* cell, int column, int row)
+{
+    if (column < 0) {
+        EXPECT_EQ(cell, nullptr);
+        return;
+    }
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->mX, column);
+    EXPECT_EQ(cell->mY, row);
+}
+
 class GameFieldTest : public FieldTest {
 protected:
     void parameters(const std::string& body) { addScript("gamefield_lua", "Parameters = " + body + "\n"); }
@@ -20,27 +67,8 @@ TEST_F(GameFieldTest, ParametersKeepTheirDefaultsAndTheOffsetFollowsTheCellSize)
     parameters("{ cellSize = 50 }");
     RecordingField field;
     field.loadConfig();
-    EXPECT_EQ(field.mGridWidth, 21);
-    EXPECT_EQ(field.mGridHeight, 15);
-    EXPECT_EQ(field.mCellSize, 50);
-    EXPECT_FLOAT_EQ(field.mChipInitialMovingSpeed, 7.5f);
-    EXPECT_FLOAT_EQ(field.mSuspendTime, 0.0f);
-    EXPECT_FLOAT_EQ(field.mShakingAttenuation, 1.75f);
-    EXPECT_FLOAT_EQ(field.mChipAcceleration, 20.0f);
-    EXPECT_TRUE(field.mDrawBehaviors);
-    EXPECT_EQ(field.mGridOffsetX, 26);
-    EXPECT_EQ(field.mGridOffsetY, 53);
-    EXPECT_EQ(field.mOffsetX, 26);
-    EXPECT_EQ(field.mOffsetY, 53);
-    EXPECT_FLOAT_EQ(field.mMaxChipOffset, 0.5f);
-    EXPECT_FLOAT_EQ(field.mChipHotspotPeriod, 5.0f);
-    EXPECT_FLOAT_EQ(field.mChipHotspotAnimationSpeed, 1.0f);
-    EXPECT_FLOAT_EQ(field.mCellHotspotPeriod, 5.0f);
-    EXPECT_FLOAT_EQ(field.mProgressbarFlaskHeight, 440.0f);
-    EXPECT_FLOAT_EQ(field.mHintPeriod, 5.0f);
-    EXPECT_FLOAT_EQ(field.mChipHotspotDelayCoeff, 1.0f);
-    EXPECT_FLOAT_EQ(field.mComboTimerAttenuation, 1.0f);
-    EXPECT_FLOAT_EQ(field.mComboTimerInitialValue, 1.0f);
+    expectParameters(field, {21, 15, 50, 7.5f, 0.0f, 1.75f, 20.0f, true, 26, 53, 0.5f, 5.0f, 1.0f, 5.0f, 440.0f,
+                             5.0f, 1.0f, 1.0f, 1.0f});
     EXPECT_EQ(field.mTorchRadius, 3);
     EXPECT_FALSE(field.hasCells()) << "no level yet";
 }
@@ -55,34 +83,14 @@ TEST_F(GameFieldTest, EveryParameterIsReadNumericStringsIncluded)
                " comboTimerInitialValue = '1.5', chipsFall = true }");
     RecordingField field;
     field.loadConfig();
-    EXPECT_EQ(field.mGridWidth, 8);
-    EXPECT_EQ(field.mGridHeight, 10);
-    EXPECT_EQ(field.mCellSize, 40);
-    EXPECT_FLOAT_EQ(field.mChipInitialMovingSpeed, 6.0f);
-    EXPECT_FLOAT_EQ(field.mSuspendTime, 0.5f);
-    EXPECT_FLOAT_EQ(field.mShakingAttenuation, 2.0f);
-    EXPECT_FLOAT_EQ(field.mChipAcceleration, 30.0f);
-    EXPECT_FALSE(field.mDrawBehaviors);
-    EXPECT_EQ(field.mGridOffsetX, 11);
-    EXPECT_EQ(field.mGridOffsetY, 12);
-    EXPECT_EQ(field.mOffsetX, 11);
-    EXPECT_EQ(field.mOffsetY, 12);
-    EXPECT_FLOAT_EQ(field.mMaxChipOffset, 0.25f);
-    EXPECT_FLOAT_EQ(field.mChipHotspotPeriod, 7.0f);
-    EXPECT_FLOAT_EQ(field.mChipHotspotAnimationSpeed, 2.0f);
-    EXPECT_FLOAT_EQ(field.mCellHotspotPeriod, 8.0f);
-    EXPECT_FLOAT_EQ(field.mProgressbarFlaskHeight, 300.0f);
-    EXPECT_FLOAT_EQ(field.mHintPeriod, 4.0f);
-    EXPECT_FLOAT_EQ(field.mChipHotspotDelayCoeff, 0.5f);
-    EXPECT_FLOAT_EQ(field.mComboTimerAttenuation, 3.0f);
-    EXPECT_FLOAT_EQ(field.mComboTimerInitialValue, 1.5f);
+    expectParameters(field, {8, 10, 40, 6.0f, 0.5f, 2.0f, 30.0f, false, 11, 12, 0.25f, 7.0f, 2.0f, 8.0f, 300.0f,
+                             4.0f, 0.5f, 3.0f, 1.5f});
 
     // Every level reads the table again, and a Lua boolean reads as absent.
     parameters("{ drawBehaviors = false, cellSize = 'wide' }");
     field.loadConfig();
-    EXPECT_TRUE(field.mDrawBehaviors);
-    EXPECT_EQ(field.mCellSize, 43);
-    EXPECT_EQ(field.mGridOffsetY, 60);
+    expectParameters(field, {21, 15, 43, 7.5f, 0.0f, 1.75f, 20.0f, true, 26, 60, 0.5f, 5.0f, 1.0f, 5.0f, 440.0f,
+                             5.0f, 1.0f, 1.0f, 1.0f});
 }
 
 TEST_F(GameFieldTest, MissingScriptOrTableIsFatal)
@@ -116,14 +124,7 @@ TEST_F(GameFieldTest, CellsByPositionTruncateTowardZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-        const GameFieldCell* cell = field.getCell(c.x, c.y);
-        if (c.column < 0) {
-            EXPECT_EQ(cell, nullptr);
-        } else {
-            ASSERT_NE(cell, nullptr);
-            EXPECT_EQ(cell->mX, c.column);
-            EXPECT_EQ(cell->mY, c.row);
-        }
+        expectCell(field.getCell(c.x, c.y), c.column, c.row);
     }
 }
 
@@ -141,14 +142,7 @@ TEST_F(GameFieldTest, ScreenPointsHitTheCellWhereItIsDrawn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.px << ", " << c.py);
-        const GameFieldCell* cell = field.cellAt(c.px, c.py);
-        if (c.column < 0) {
-            EXPECT_EQ(cell, nullptr);
-        } else {
-            ASSERT_NE(cell, nullptr);
-            EXPECT_EQ(cell->mX, c.column);
-            EXPECT_EQ(cell->mY, c.row);
-        }
+        expectCell(field.cellAt(c.px, c.py), c.column, c.row);
     }
     // A shaken field is hit where it is drawn, by the current origin.
     field.mOffsetX = 25;

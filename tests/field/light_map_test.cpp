@@ -9,14 +9,11 @@ protected:
     void SetUp() override
     {
         FieldTest::SetUp();
-        mField = std::make_unique<RecordingField>();
-        layOut(*mField, 10, 10);
+        newField(10, 10);
     }
 
     LightMap& light() { return *mField->mLightMap; }
     bool lit(int column, int row) { return light().mLit[size_t(column + row * light().mWidth)] != 0; }
-
-    std::unique_ptr<RecordingField> mField;
 };
 
 TEST_F(LightMapTest, WithoutTorchesEverythingIsLit)

@@ -8,16 +8,6 @@
 
 #include "field/behavior.h"
 
-class BehaviorPrototypes;
-class Chip;
-class DrawItemSink;
-class GameField;
-class ScriptCache;
-
-namespace KX {
-class LuaScript;
-}
-
 // A chip's stack of behaviours, base first and top last, each with its idle timer.
 //
 // A behaviour taken off the stack is kept until purgeRemoved (the end of the field's frame):
