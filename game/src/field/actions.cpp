@@ -22,6 +22,23 @@ float distance(float ax, float ay, float bx, float by)
     return std::hypot(ax - bx, ay - by);
 }
 
+// Every cell of the rows and columns from trunc(position - r) to trunc(position + r), the
+// last one only when includeLast is set, whose centre lies within r of the centre; with that
+// distance.
+template <class Visit>
+void forCellsWithin(float x, float y, float r, bool includeLast, float centreX, float centreY, Visit visit)
+{
+    const int lastRow = int(y + r) - (includeLast ? 0 : 1);
+    const int lastColumn = int(x + r) - (includeLast ? 0 : 1);
+    for (int i = int(y - r); i <= lastRow; ++i) {
+        for (int j = int(x - r); j <= lastColumn; ++j) {
+            const float d = distance(float(j) + 0.5f, float(i) + 0.5f, centreX, centreY);
+            if (d <= r)
+                visit(j, i, d);
+        }
+    }
+}
+
 bool blocksCross(const GameFieldCell& cell)
 {
     if (cell.mSolidity <= 0)
@@ -122,13 +139,8 @@ bool DestroyAllChipsInRange::execute(GameField& field, Chip& chip)
     const float x = chip.mPosition.x;
     const float y = chip.mPosition.y;
     const float r = mRadius;
-    for (int i = int(y - r); i < int(y + r); ++i) {
-        for (int j = int(x - r); j < int(x + r); ++j) {
-            const float d = distance(float(j) + 0.5f, float(i) + 0.5f, x, y);
-            if (d <= r)
-                field.addDestroyChipInCellTask(j, i, 0.3f * d / r);
-        }
-    }
+    forCellsWithin(x, y, r, false, x, y,
+                   [&](int column, int row, float d) { field.addDestroyChipInCellTask(column, row, 0.3f * d / r); });
     return true;
 }
 
@@ -234,15 +246,10 @@ bool SetFieldCellSolidityInArea::execute(GameField& field, Chip& chip)
     const float x = chip.mPosition.x;
     const float y = chip.mPosition.y;
     const float r = mRadius;
-    const float centreX = std::trunc(x) + 0.5f;
-    const float centreY = std::trunc(y) + 0.5f;
-    for (int i = int(y - r); i <= int(y + r); ++i) {
-        for (int j = int(x - r); j <= int(x + r); ++j) {
-            const float d = distance(float(j) + 0.5f, float(i) + 0.5f, centreX, centreY);
-            if (d <= r)
-                field.addSetFieldCellSolidityTask(0.3f * d / r, j, i, mSolidity);
-        }
-    }
+    // Measured from the centre of the chip's cell.
+    forCellsWithin(x, y, r, true, std::trunc(x) + 0.5f, std::trunc(y) + 0.5f, [&](int column, int row, float d) {
+        field.addSetFieldCellSolidityTask(0.3f * d / r, column, row, mSolidity);
+    });
     return true;
 }
 
