@@ -26,7 +26,8 @@ void GameApplication::render()
 
 void GameApplication::create()
 {
-    // (achievements) the achievement definitions load first.
+    // The definitions first: the profile's stored values are matched to them by id.
+    gGameProperties->mCurrentRecord.mAchievements.load();
     gGameProperties->init(true); // the whole current profile
 }
 

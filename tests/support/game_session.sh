@@ -1,0 +1,49 @@
+# Sourced by the end-to-end tests that run the game: a scratch folder $work removed at exit, a
+# private X server (xvfb_session.sh), fail(), and the game started and closed as a player would.
+work=$(mktemp -d)
+xvfb_pid="" game_pid=""
+cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -f $work/game.log ]] && { echo "--- game output" >&2; cat "$work/game.log" >&2; }
+    exit 1
+}
+
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+
+find_windows() { xdotool search --name '^Lumorra 2$' 2>/dev/null || true; }
+
+# start_game GAME: runs it in the current folder (the data root "./media/" is relative to it),
+# its output in $work/game.log; sets game_pid and, once the window is there, wid.
+start_game() {
+    "$1" >"$work/game.log" 2>&1 &
+    game_pid=$!
+    wid=""
+    for _ in $(seq 100); do
+        wid=$(find_windows | head -n1)
+        [[ -n $wid ]] && return 0
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+        sleep 0.1
+    done
+    fail "no game window appeared"
+}
+
+# close_game CLOSER: closes the window the way a window manager's close button does; the game
+# must end with status 0.
+close_game() {
+    "$1" "$wid"
+    for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end when its window was closed"
+    local status
+    set +e
+    wait "$game_pid"
+    status=$?
+    set -e
+    game_pid=""
+    [[ $status -eq 0 ]] || fail "the game exited with $status after the close"
+}
