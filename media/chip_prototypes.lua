@@ -18,6 +18,7 @@ end
 -- The plain gem.
 local plain = {
     MultipleColors = 1,
+    onDestroySound = "chip_pop_ogg",
     OnIdleDrawables = { sprite("chip") },
     OnSelectDrawables = { sprite("selected") },
     InGroupDrawables = { sprite("grouped") },
@@ -25,10 +26,11 @@ local plain = {
 }
 
 -- Special chips of a colour: they join the groups of their colour and act when destroyed.
-local function special(name, picture, actions)
+local function special(name, picture, actions, sound)
     return {
         Name = name,
         MultipleColors = 1,
+        onDestroySound = sound,
         OnIdleDrawables = { sprite(picture) },
         OnSelectDrawables = { sprite(picture), sprite("ring", 2) },
         OnDestroyActions = actions,
@@ -49,13 +51,15 @@ local function overlay(name, picture, extra)
                 extra)
 end
 
-local singleIce = overlay("SingleIce", "ice_single")
-local mediumIce = overlay("MediumIce", "ice_medium")
-local doubleIce = overlay("DoubleIce", "ice_double")
-local singleChains = overlay("SingleChains", "chains_single", { CanFalling = 0 })
+local ice = { onDestroySound = "ice_crack_ogg" }
+local chains = { CanFalling = 0, onDestroySound = "chain_break_ogg" }
+local singleIce = overlay("SingleIce", "ice_single", ice)
+local mediumIce = overlay("MediumIce", "ice_medium", ice)
+local doubleIce = overlay("DoubleIce", "ice_double", ice)
+local singleChains = overlay("SingleChains", "chains_single", chains)
 local doubleChains = overlay("DoubleChains", "chains_double",
-                             { CanFalling = 0, OnDestroyActions = { "AddBehaviorSingleChains" } })
-local singleChainsType2 = overlay("SingleChainsType2", "chains_single_t2", { CanFalling = 0 })
+                             with({ OnDestroyActions = { "AddBehaviorSingleChains" } }, chains))
+local singleChainsType2 = overlay("SingleChainsType2", "chains_single_t2", chains)
 
 -- Blocks of one colour that neither fall nor join groups.
 local function block(name, picture, extra)
@@ -63,20 +67,22 @@ local function block(name, picture, extra)
                   OnIdleDrawables = { sprite(picture) } }, extra)
 end
 
-local wallCentral = block("WallCentral", "wall_central")
+local stone = { onDestroySound = "stone_break_ogg" }
+local wallCentral = block("WallCentral", "wall_central", stone)
 
 ChipPrototypes = {
     { Name = "Simple", DropRate = 500, GamePoints = 10, Behavior = { plain } },
 
     { Name = "Bomb", DropRate = 12000, GamePoints = 30,
-      Behavior = { special("Bomb", "bomb", { "DestroyAllChipsIn2x2Range", "ShakeFieldLow" }) } },
+      Behavior = { special("Bomb", "bomb", { "DestroyAllChipsIn2x2Range", "ShakeFieldLow" }, "bomb_blast_ogg") } },
     { Name = "BigBomb", DropRate = 20000, GamePoints = 40,
-      Behavior = { special("Special", "bomb", { "DestroyAllChipsIn3x3Range", "ShakeFieldMedium" }) } },
+      Behavior = { special("Special", "bomb", { "DestroyAllChipsIn3x3Range", "ShakeFieldMedium" }, "bomb_blast_ogg") } },
     { Name = "Cross", DropRate = 12000, GamePoints = 30,
-      Behavior = { special("Cross", "cross", { "DestroyAllChipsInRowAndColumn", "ShakeFieldLow" }) } },
-    { Name = "Time", DropRate = 16000, GamePoints = 20, Behavior = { special("Time", "time", { "AddTime" }) } },
+      Behavior = { special("Cross", "cross", { "DestroyAllChipsInRowAndColumn", "ShakeFieldLow" }, "cross_sweep_ogg") } },
+    { Name = "Time", DropRate = 16000, GamePoints = 20, Behavior = { special("Time", "time", { "AddTime" }, "time_bonus_ogg") } },
     { Name = "GroupDestroyer", DropRate = 30000, GamePoints = 50,
-      Behavior = { special("GroupDestroyer", "destroyer", { "DestroyAllChipsOnFieldWithSameGroup", "ShakeFieldHigh" }) } },
+      Behavior = { special("GroupDestroyer", "destroyer", { "DestroyAllChipsOnFieldWithSameGroup", "ShakeFieldHigh" },
+                           "group_destroyer_ogg") } },
 
     -- Plain chips under ice and chains, as levels place them.
     { Name = "IceSingle", GamePoints = 10, Behavior = { plain, singleIce } },
@@ -88,38 +94,42 @@ ChipPrototypes = {
 
     -- Walls: a neighbour's hit takes a layer; a coloured wall gives way to its own colour only.
     { Name = "WallCentral", Behavior = { wallCentral } },
-    { Name = "WallTopLeft", Behavior = { block("WallTopLeft", "wall_top_left") } },
-    { Name = "WallTopRight", Behavior = { block("WallTopRight", "wall_top_right") } },
-    { Name = "WallBottomLeft", Behavior = { block("WallBottomLeft", "wall_bottom_left") } },
-    { Name = "WallBottomRight", Behavior = { block("WallBottomRight", "wall_bottom_right") } },
-    { Name = "DoubleWall", Behavior = { wallCentral, block("DoubleWall", "wall_double") } },
+    { Name = "WallTopLeft", Behavior = { block("WallTopLeft", "wall_top_left", stone) } },
+    { Name = "WallTopRight", Behavior = { block("WallTopRight", "wall_top_right", stone) } },
+    { Name = "WallBottomLeft", Behavior = { block("WallBottomLeft", "wall_bottom_left", stone) } },
+    { Name = "WallBottomRight", Behavior = { block("WallBottomRight", "wall_bottom_right", stone) } },
+    { Name = "DoubleWall", Behavior = { wallCentral, block("DoubleWall", "wall_double", stone) } },
     { Name = "ColoredWall",
       Behavior = { { Name = "ColoredWall", MultipleColors = 1, CanFalling = 0, CanIterateWithGroup = 0,
-                     OnIdleDrawables = { sprite("colored_wall") } } } },
+                     OnIdleDrawables = { sprite("colored_wall") }, onDestroySound = "stone_break_ogg" } } },
 
     -- Metal blocks fall in below blocked cells and go only with area blasts.
     { Name = "Metal",
-      Behavior = { { Name = "Metal", MultipleColors = 0, CanIterateWithGroup = 0, OnIdleDrawables = { sprite("metal") } } } },
+      Behavior = { { Name = "Metal", MultipleColors = 0, CanIterateWithGroup = 0, OnIdleDrawables = { sprite("metal") },
+                     onDestroySound = "metal_clang_ogg" } } },
 
     -- A torch lights the cells around it; hits next to it feed the light instead of removing it.
     { Name = "Torch",
       Behavior = { block("Torch", "torch", {
           OnIdleDrawables = { sprite("torch"), animSprite("torch_glow") },
-          OnDestroyActions = { "IncreaseBrightnessBy1" } }) } },
+          OnDestroyActions = { "IncreaseBrightnessBy1" }, onDestroySound = "torch_flare_ogg" }) } },
     { Name = "FakeTorch", Behavior = { block("FakeTorch", "fake_torch") } },
 
     -- Freezes the chips around it, one ring of neighbours at a time; only a neighbour's hit
     -- breaks it.
     { Name = "FreezingSource",
       Behavior = { block("FreezingSource", "freezing_source", {
-          OnIdleActions = { "FreezeField" }, OnDestroyActions = { "CanNotBeDestoyed" } }) } },
+          OnIdleActions = { "FreezeField" }, OnDestroyActions = { "CanNotBeDestoyed" },
+          onDestroySound = "freezing_ogg" }) } },
 
     -- Falls to the floor and is collected there.
     { Name = "LevelGoal",
       Behavior = { { Name = "FallingLevelGoal", MultipleColors = 0, CanIterateWithGroup = 0, LevelGoal = 1,
-                     OnIdleDrawables = { sprite("level_goal") }, OnIdleActions = { "DestroyIfFloorIsReached" } } } },
+                     OnIdleDrawables = { sprite("level_goal") }, OnIdleActions = { "DestroyIfFloorIsReached" },
+                     onDestroySound = "chip_pop_ogg" } } },
     -- Falls into a hole, fills it and blasts the cells around.
     { Name = "FieldSolidity",
       Behavior = { { Name = "FieldSolidity", MultipleColors = 0, CanIterateWithGroup = 0,
-                     OnIdleDrawables = { sprite("field_solidity") }, OnIdleActions = { "SetSolidityIfFloorIsReached" } } } },
+                     OnIdleDrawables = { sprite("field_solidity") }, OnIdleActions = { "SetSolidityIfFloorIsReached" },
+                     onDestroySound = "stone_break_ogg" } } },
 }

@@ -143,6 +143,7 @@ TEST_F(FieldMediaTest, PrototypeScriptRules)
     // behaviour by its type and colour only.
     std::map<std::pair<int, int>, std::string> behaviours;
     std::set<std::string> names;
+    std::set<std::string> sounds;
     for (int i = 1;; ++i) {
         lua_rawgeti(state, -1, i);
         if (lua_isnil(state, -1)) {
@@ -178,6 +179,10 @@ TEST_F(FieldMediaTest, PrototypeScriptRules)
             lua_getfield(state, -1, "MultipleColors");
             const bool suffixed = !lua_isnumber(state, -1) || lua_tonumber(state, -1) != 0;
             lua_pop(state, 1);
+            lua_getfield(state, -1, "onDestroySound");
+            if (lua_isstring(state, -1))
+                sounds.insert(lua_tostring(state, -1));
+            lua_pop(state, 1);
             const std::string description = canonical(state, -1);
             for (const std::string& suffix : suffixes) {
                 const std::string look = description + (suffixed ? suffix : "");
@@ -191,6 +196,23 @@ TEST_F(FieldMediaTest, PrototypeScriptRules)
     }
     lua_close(state);
     EXPECT_GT(names.size(), 20u);
+
+    // Destroy sounds are played by slot, so they must be in the sound list.
+    KX::LuaScript list;
+    ASSERT_TRUE(list.load("sound_resources_lua"));
+    ASSERT_TRUE(list.openTable("SoundResources"));
+    std::set<std::string> listed;
+    for (KX::LuaTableIterator entry(list); entry; entry.next()) {
+        ASSERT_TRUE(list.openCurrentTable());
+        std::string name;
+        list.getString("filename", &name);
+        listed.insert(name);
+        list.closeTable();
+    }
+    list.closeTable();
+    EXPECT_FALSE(sounds.empty());
+    for (const std::string& sound : sounds)
+        EXPECT_EQ(listed.count(sound), 1u) << sound;
 }
 
 TEST_F(FieldMediaTest, TheChipHotspotSweepsTheWholeGridEachPeriod)
