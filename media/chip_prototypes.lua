@@ -15,6 +15,11 @@ local function animSprite(table, layer)
     return { "AnimSprite", "chips_sprites", table, layer or 2 }
 end
 
+-- Effects play once where a chip was hit, above the chips.
+local function effect(name, layer)
+    return { "ParticleFX", name, "", layer or 5 }
+end
+
 -- The plain gem.
 local plain = {
     MultipleColors = 1,
@@ -23,6 +28,7 @@ local plain = {
     OnSelectDrawables = { sprite("selected") },
     InGroupDrawables = { sprite("grouped") },
     HotspotDrawables = { sprite("chip"), animSprite("shine") },
+    OnDestroyDrawables = { effect("chip_burst_fx") },
 }
 
 -- Special chips of a colour: they join the groups of their colour and act when destroyed.
@@ -33,6 +39,7 @@ local function special(name, picture, actions, sound)
         onDestroySound = sound,
         OnIdleDrawables = { sprite(picture) },
         OnSelectDrawables = { sprite(picture), sprite("ring", 2) },
+        OnDestroyDrawables = { effect("chip_burst_fx") },
         OnDestroyActions = actions,
     }
 end
@@ -51,7 +58,7 @@ local function overlay(name, picture, extra)
                 extra)
 end
 
-local ice = { onDestroySound = "ice_crack_ogg" }
+local ice = { onDestroySound = "ice_crack_ogg", OnDestroyDrawables = { effect("ice_shatter_fx") } }
 local chains = { CanFalling = 0, onDestroySound = "chain_break_ogg" }
 local singleIce = overlay("SingleIce", "ice_single", ice)
 local mediumIce = overlay("MediumIce", "ice_medium", ice)
@@ -111,7 +118,9 @@ ChipPrototypes = {
     -- A torch lights the cells around it; hits next to it feed the light instead of removing it.
     { Name = "Torch",
       Behavior = { block("Torch", "torch", {
-          OnIdleDrawables = { sprite("torch"), animSprite("torch_glow") },
+          -- The fourth is the flame that flares up when the torch is fed.
+          OnIdleDrawables = { sprite("torch"), sprite("torch_fire", 2), animSprite("torch_glow", 3),
+                              effect("torch_flame_fx", 4) },
           OnDestroyActions = { "IncreaseBrightnessBy1" }, onDestroySound = "torch_flare_ogg" }) } },
     { Name = "FakeTorch", Behavior = { block("FakeTorch", "fake_torch") } },
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "field/field_random.h"
+#include "core/random.h"
 #include "script/lua_script.h"
 
 namespace {
@@ -172,8 +172,8 @@ TEST_F(ChipManagerTest, DrawingOneColourRestartsTheWholeFamily)
     prototype("Bomb_M")->mCurrentDrop = 2.0f; // not offered: left alone
     // Bomb_B sorts first: a seed whose first number fails its counter of 3, so Bomb_G is drawn.
     for (std::uint32_t seed = 1;; ++seed) {
-        fieldSrand(seed);
-        if (fieldRand() % 3 != 2) {
+        KX::srand(seed);
+        if (KX::rand() % 3 != 2) {
             manager().mSeedSource = [seed] { return seed; };
             break;
         }
@@ -235,14 +235,14 @@ TEST_F(ChipManagerTest, RandomPlainChipsAndTheirOrder)
     // Seeds whose next number is the largest and the smallest the generator gives.
     auto seedFor = [](int wanted) {
         for (std::uint32_t seed = 0;; ++seed) {
-            fieldSrand(seed);
-            if (fieldRand() == wanted)
+            KX::srand(seed);
+            if (KX::rand() == wanted)
                 return seed;
         }
     };
-    fieldSrand(seedFor(32767));
+    KX::srand(seedFor(32767));
     EXPECT_EQ(manager().randomSimplePrototype()->mName, "Simple_M");
-    fieldSrand(seedFor(0));
+    KX::srand(seedFor(0));
     EXPECT_EQ(manager().randomSimplePrototype()->mName, "Simple_G");
     offer({{"Bomb_R", 1.0f}});
     EXPECT_EQ(manager().randomSimplePrototype(), nullptr);

@@ -2,7 +2,10 @@
 
 #include "animation/animation.h"
 #include "field/drawable.h"
+#include "field/particle_fx_drawable.h"
 #include "field/script_cache.h"
+#include "particles/particle_emitter.h"
+#include "particles/particle_fx.h"
 #include "field/sprite_drawable.h"
 #include "render/sprite.h"
 
@@ -118,6 +121,104 @@ TEST_F(DrawableTest, CopiesHaveTheirOwnSpritesAndAnimations)
     copied.reset();
     plain.reset();
     EXPECT_EQ(mSprites->spriteCount(), sprites);
+}
+
+TEST_F(DrawableTest, ACopiedEffectIsMadeOnFirstUse)
+{
+    auto effect = [this] { return createDrawable("ParticleFX", 3, "glow_fx", "a table name is not used", mScripts); };
+    std::unique_ptr<Drawable> original = effect();
+    auto& prototype = dynamic_cast<ParticleFXDrawable&>(*original);
+    ASSERT_NE(prototype.mEffect, nullptr) << "made at once";
+    EXPECT_EQ(prototype.mEffectName, "glow_fx");
+
+    struct Use {
+        const char* name;
+        void (*use)(Drawable&);
+    };
+    const Use uses[] = {
+        {"drawn", [](Drawable& d) { d.render(0, 0); }},
+        {"updated while visible",
+         [](Drawable& d) {
+             d.update(0.1f); // hidden: nothing yet
+             EXPECT_EQ(dynamic_cast<ParticleFXDrawable&>(d).mEffect, nullptr);
+             d.setVisible(true);
+             d.update(0.1f);
+         }},
+        {"asked whether alive", [](Drawable& d) { EXPECT_TRUE(d.isAlive()); }},
+    };
+    for (const Use& use : uses) {
+        SCOPED_TRACE(use.name);
+        std::unique_ptr<Drawable> copied = effect()->clone();
+        auto& copy = dynamic_cast<ParticleFXDrawable&>(*copied);
+        EXPECT_EQ(copy.mEffect, nullptr);
+        EXPECT_EQ(copy.mLayer, 3);
+        use.use(copy);
+        EXPECT_NE(copy.mEffect, nullptr);
+        EXPECT_NE(copy.mEffect, prototype.mEffect);
+    }
+    // Deleting a drawable gives its effect back for reuse.
+    const size_t released = mParticles->releasedCount();
+    original.reset();
+    EXPECT_EQ(mParticles->releasedCount(), released + 1);
+}
+
+TEST_F(DrawableTest, AnEffectRestartsWhenItAppearsAndDrawsWhereItIsPut)
+{
+    std::unique_ptr<Drawable> owned = createDrawable("ParticleFX", 2, "glow_fx", "", mScripts);
+    auto& drawable = dynamic_cast<ParticleFXDrawable&>(*owned);
+    drawable.setRestartOnShow(false); // effects restart all the same
+    KX::ParticleEmitter& emitter = *drawable.mEffect->mParticleEmitters.at(0);
+    drawable.setVisible(true);
+    drawable.render(0, 0);
+    drawable.update(0.3f);
+    EXPECT_FLOAT_EQ(emitter.time(), 0.3f);
+    drawable.setVisible(true);
+    drawable.setAlpha(0.5f);
+    const auto vertices = drawn([&] { drawable.render(100, 200); });
+    EXPECT_FLOAT_EQ(emitter.time(), 0.3f) << "still visible: no restart";
+    EXPECT_EQ(drawable.mEffect->mPosition, KX::Vector2(100, 200));
+    EXPECT_FLOAT_EQ(emitter.alpha(), 0.5f);
+    ASSERT_FALSE(vertices.empty());
+    for (const KX::Vertex& vertex : vertices) {
+        EXPECT_NEAR(vertex.x, 100.0f, 8.0f);
+        EXPECT_NEAR(vertex.y, 200.0f, 8.0f);
+    }
+
+    drawable.setVisible(false);
+    drawable.render(0, 0);
+    drawable.update(0.3f);
+    EXPECT_FLOAT_EQ(emitter.time(), 0.3f) << "hidden effects stand still";
+    drawable.setVisible(true);
+    drawable.render(0, 0);
+    EXPECT_FLOAT_EQ(emitter.time(), 0.0f) << "appeared again";
+    EXPECT_TRUE(drawable.isAlive());
+}
+
+TEST_F(DrawableTest, ABurstIsAliveUntilItIsOver)
+{
+    std::unique_ptr<Drawable> burst = createDrawable("ParticleFX", 5, "burst_fx", "", mScripts)->clone();
+    burst->setVisible(true);
+    EXPECT_TRUE(burst->isAlive());
+    for (int frame = 0; frame < 30 && burst->isAlive(); ++frame)
+        burst->update(0.05f);
+    EXPECT_FALSE(burst->isAlive());
+}
+
+TEST_F(DrawableTest, WithoutRoomInThePoolAnEffectIsNothing)
+{
+    // The effect file is read while there is room; then the pool is full.
+    std::unique_ptr<Drawable> first = createDrawable("ParticleFX", 5, "burst_fx", "", mScripts);
+    mParticles->pool().setEnabled(false);
+    std::unique_ptr<Drawable> owned = createDrawable("ParticleFX", 5, "burst_fx", "", mScripts);
+    auto& drawable = dynamic_cast<ParticleFXDrawable&>(*owned);
+    EXPECT_EQ(drawable.mEffect, nullptr);
+    drawable.setVisible(true);
+    EXPECT_TRUE(drawn([&] { drawable.render(10, 10); }).empty());
+    drawable.update(0.1f);
+    EXPECT_FALSE(drawable.isAlive()) << "so a field effect of it is dropped";
+    std::unique_ptr<Drawable> copy = drawable.clone();
+    EXPECT_FALSE(copy->isAlive());
+    EXPECT_EQ(drawable.mEffect, nullptr);
 }
 
 TEST_F(DrawableTest, UnknownKindsAreNoneAndMissingTablesFatal)

@@ -12,7 +12,10 @@
 #include "field/chip_manager.h"
 #include "field/chip_prototype.h"
 #include "field/game_field.h"
+#include "archives/object_factory.h"
 #include "field/light_map.h"
+#include "fxgen/fx_generator.h"
+#include "particles/particle_system.h"
 #include "sprites/sprite_fixture.h"
 
 // A field whose operations are recorded instead of carried out. Destroying a chip marks it
@@ -114,13 +117,31 @@ inline std::string readTextFile(const std::string& path)
     return text.str();
 }
 
-// The media managers on a recording device, the fixture prototypes and their sprites, and a
-// helper to lay out a level by hand.
+// A looped glow and a burst that is over after half a second, drawn with one 8 x 8 sprite.
+inline const char* const FIXTURE_EFFECTS[][2] = {
+    {"glow_fx", "effect\n  emitter ParticlePointEmitter\n    mMaxParticlesCount 4\n    mEmitRate 20\n"
+                "    mInitialLifeTime 0.5\n    mSpriteFileName spark_lua\n    mSpriteTableName spark\n"
+                "  end\nend\n"},
+    {"burst_fx", "effect\n  emitter ParticlePointEmitter\n    mMaxParticlesCount 4\n    mLooped false\n"
+                 "    mEmitterLifeTime 0.25\n    mEmitRate 20\n    mInitialLifeTime 0.25\n"
+                 "    mSpriteFileName spark_lua\n    mSpriteTableName spark\n  end\nend\n"},
+};
+
+// The media managers on a recording device, a particle system, the fixture prototypes with
+// their sprites and effects, and a helper to lay out a level by hand.
 class FieldTest : public SpriteTest {
 protected:
     void SetUp() override
     {
         SpriteTest::SetUp();
+        mParticles = std::make_unique<KX::ParticleSystem>();
+        mMedia.add("spark_png", "default", solidPng(8, 8, 0xFFFFFFFF, 0xFFFFFFFF));
+        addScript("spark_lua", "spark = { Image0 = 'spark_png', Size = {8, 8} }\n");
+        for (const auto& [name, description] : FIXTURE_EFFECTS) {
+            FxGenerator generator;
+            ASSERT_TRUE(generator.parse(description)) << generator.error();
+            addScript(name, generator.xml());
+        }
         mMedia.add("chips_png", "default", solidPng(8, 8, 0xFFFFFFFF, 0xFFFFFFFF));
         std::string sprites;
         // Only the tables the prototypes name, so a wrong colour suffix fails to load.
@@ -138,7 +159,9 @@ protected:
 
     void TearDown() override
     {
-        mField.reset(); // before the sprite manager its drawables give their sprites back to
+        // Drawables give their sprites and effects back first.
+        mField.reset();
+        mParticles.reset();
         SpriteTest::TearDown();
     }
 
@@ -184,5 +207,7 @@ protected:
         return *chip;
     }
 
+    KX::ObjectFactory mFactory; // made before the particle system, which registers its classes
+    std::unique_ptr<KX::ParticleSystem> mParticles;
     std::unique_ptr<RecordingField> mField;
 };

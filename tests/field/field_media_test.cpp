@@ -8,8 +8,11 @@
 
 #include "field/actions.h"
 #include "field/behavior_prototypes.h"
+#include "field/particle_fx_drawable.h"
 #include "files/file_system.h"
 #include "files/kxp_reader.h"
+#include "particles/particle_emitter.h"
+#include "particles/particle_fx.h"
 #include "script/config_manager.h"
 #include "script/lua_script.h"
 
@@ -81,7 +84,8 @@ std::string canonical(lua_State* state, int index)
 
 TEST_F(FieldMediaTest, TheFieldDataComesFromTheArchive)
 {
-    for (const char* name : {"gamefield_lua", "chip_prototypes_lua", "chips_sprites", "chips_png"}) {
+    for (const char* name : {"gamefield_lua", "chip_prototypes_lua", "chips_sprites", "chips_png", "chip_burst_fx",
+                             "ice_shatter_fx", "torch_flame_fx"}) {
         std::unique_ptr<KX::File> file(KX::FileSystem::instance->open(name));
         EXPECT_NE(dynamic_cast<KX::KXPFile*>(file.get()), nullptr) << name;
     }
@@ -125,6 +129,33 @@ TEST_F(FieldMediaTest, PrototypesMeetWhatTheFieldNeeds)
         for (int colorGroup = 0; colorGroup < 5; ++colorGroup)
             EXPECT_NE(manager.mBehaviorPrototypes.createExact(type, colorGroup), nullptr)
                 << "type " << type << ", colour " << colorGroup;
+}
+
+TEST_F(FieldMediaTest, EffectsOfHitsEndAndTorchesFlare)
+{
+    ChipManager& manager = *field().mChipManager;
+    size_t effects = 0;
+    for (const auto& [name, prototype] : manager.mPrototypes) {
+        SCOPED_TRACE(name);
+        for (const Behavior& behavior : prototype->mBehaviors) {
+            // A field effect is dropped only once it is dead.
+            for (const auto& drawable : behavior.mOnDestroyDrawables) {
+                auto* particles = dynamic_cast<ParticleFXDrawable*>(drawable.get());
+                ASSERT_NE(particles, nullptr) << "only particle effects end by themselves";
+                ASSERT_NE(particles->mEffect, nullptr);
+                for (const KX::ParticleEmitter* emitter : particles->mEffect->mParticleEmitters)
+                    EXPECT_FALSE(emitter->mLooped) << particles->mEffectName;
+                ++effects;
+            }
+        }
+    }
+    EXPECT_GT(effects, 0u);
+    // A hit next to a torch restarts the effect of its base behaviour's fourth idle drawable.
+    const Behavior& torch = *manager.mPrototypes.at("Torch")->mBehaviors.base();
+    ASSERT_GE(torch.mOnIdleDrawables.size(), 4u);
+    const auto* flame = dynamic_cast<const ParticleFXDrawable*>(&torch.mOnIdleDrawables[3]);
+    ASSERT_NE(flame, nullptr);
+    EXPECT_NE(flame->mEffect, nullptr);
 }
 
 TEST_F(FieldMediaTest, PrototypeScriptRules)

@@ -4,9 +4,9 @@
 #include <lua.hpp>
 
 #include "core/engine_assert.h"
+#include "core/random.h"
 #include "field/chip.h"
 #include "field/chip_prototype.h"
-#include "field/field_random.h"
 #include "platform/clock.h"
 #include "player/game_properties.h"
 #include "script/lua_script.h"
@@ -134,7 +134,7 @@ void ChipManager::initChip(Chip& chip, const ChipPrototype* prototype)
 Chip* ChipManager::createRandomChip(float x, float y)
 {
     Chip* chip = allocateChip();
-    fieldSrand(mSeedSource ? mSeedSource() : 0u);
+    KX::srand(mSeedSource ? mSeedSource() : 0u);
     ChipPrototype* chosen = drawPrototype();
     if (!chosen)
         chosen = randomSimplePrototype();
@@ -171,7 +171,7 @@ ChipPrototype* ChipManager::drawPrototype()
             const std::int64_t count = truncated(prototype->mCurrentDrop);
             if (count == 0)
                 continue;
-            const std::int64_t draw = fieldRand();
+            const std::int64_t draw = KX::rand();
             if (draw % count != count - 1)
                 continue;
             if (!drawable(*prototype, relax, destroyerOnField))
@@ -276,7 +276,7 @@ ChipPrototype* ChipManager::randomSimplePrototype()
     const int count = int(mSimplePrototypes.size());
     if (count == 0)
         return nullptr;
-    const int index = std::min(count - 1, fieldRand() * count / 32767);
+    const int index = std::min(count - 1, KX::rand() * count / KX::RAND_MAXIMUM);
     return mSimplePrototypes[size_t(index)];
 }
 

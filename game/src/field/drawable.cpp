@@ -2,6 +2,7 @@
 
 #include "animation/animation.h"
 #include "core/engine_assert.h"
+#include "field/particle_fx_drawable.h"
 #include "field/script_cache.h"
 #include "field/sprite_drawable.h"
 #include "render/sprite.h"
@@ -40,5 +41,7 @@ std::unique_ptr<Drawable> createDrawable(const std::string& kind, int layer, con
         sprites.closeTable();
         return std::make_unique<AnimSpriteDrawable>(sprite, std::move(animation), layer);
     }
+    if (kind == "ParticleFX")
+        return std::make_unique<ParticleFXDrawable>(script, layer);
     return nullptr;
 }
