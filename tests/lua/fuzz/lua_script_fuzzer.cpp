@@ -71,9 +71,13 @@ const char* const KEYS[] = {"Image", "CharList", "Mesh", "sizeX", "sizeY", "Colo
                             "Frames", "duration", "loop", "name", "type", "value", "resolution",
                             "SrcRect", "Textures", "Animation", "CustomParameters", "platforms", "1"};
 
-void readEveryKey(KX::LuaScript& script)
+constexpr int KEY_COUNT = int(sizeof KEYS / sizeof KEYS[0]);
+
+// Every typed getter on count keys from first on (wrapping round the list).
+void readKeys(KX::LuaScript& script, int first, int count)
 {
-    for (const char* key : KEYS) {
+    for (int k = 0; k < count; ++k) {
+        const char* key = KEYS[(first + k) % KEY_COUNT];
         std::string text;
         bool flag = false;
         int i = 0;
@@ -95,10 +99,14 @@ void readEveryKey(KX::LuaScript& script)
     }
 }
 
-// Opens tables by the known keys and walks their entries a few levels deep.
+// Tables one input may still walk into, so that deep or wide scripts stay cheap.
+int gTablesLeft = 0;
+
+// Walks the entries of the open table a few levels deep; each table reads a few keys, the next
+// table the next few.
 void walk(KX::LuaScript& script, int depth)
 {
-    readEveryKey(script);
+    readKeys(script, gTablesLeft * 3, 3);
     if (depth == 3)
         return;
     int entries = 0;
@@ -111,8 +119,9 @@ void walk(KX::LuaScript& script, int depth)
         script.readTop(&text);
         script.readTop(&number);
         script.readTopRect(&rect);
-        if (!script.openCurrentTable())
+        if (gTablesLeft <= 0 || !script.openCurrentTable())
             continue;
+        --gTablesLeft;
         script.getStringAt(1, &text);
         script.getNumberAt(2, &number);
         script.getIntAt(3, &integer);
@@ -132,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KX::LuaScript script(sandboxedState());
         if (!script.load("fuzz_lua"))
             return 0;
-        readEveryKey(script);
+        readKeys(script, 0, KEY_COUNT);
+        gTablesLeft = 64;
         for (const char* key : KEYS) {
             if (!script.openTable(key))
                 continue;
