@@ -23,6 +23,7 @@
 #include "core/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
+#include "ui/ui_manager.h"
 
 Application* gApplication = nullptr;
 void (*gEngineStepObserver)(const char* step) = nullptr;
@@ -137,7 +138,8 @@ void Application::initEngine()
     mRenderSystem->setTextureProvider(mTextureManager); // the scene targets come from it
 
     KX::logLine("Init UIManager...");
-    // mUIManager = new KX::UIManager();                               (UI)
+    step("create KX::UIManager");
+    mUIManager = new KX::UIManager();
 
     KX::logLine("Init UIFontManager...");
     step("create KX::UIFontManager");
@@ -167,7 +169,8 @@ void Application::destroyEngine()
     KX::UIFontManager* uiFonts = gUIFontManager;
     deleteManager(uiFonts, "delete KX::UIFontManager"); // deletes every cached font first
 
-    // UIManager and ParticleSystem land here.
+    deleteManager(mUIManager, "delete KX::UIManager"); // deletes every window
+    // ParticleSystem lands here.
     deleteManager(mSpriteManager, "delete KX::SpriteManager"); // gives back its textures
     deleteManager(mTextureManager, "delete KX::TextureManager");
     deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
@@ -208,7 +211,7 @@ void Application::tick()
         updateLoading();
         return;
     }
-    // (UI) mUIManager->update().
+    mUIManager->update();
     if (mSoundManager && mSoundManager->mEnabled) {
         applyListenerGain(mActive ? 1.0f : 0.0f);
         mSoundManager->update();

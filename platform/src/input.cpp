@@ -13,9 +13,22 @@ namespace platform {
 
 namespace {
 
+constexpr int32_t NO_UNIT = -1;
+
+std::array<int32_t, KEY_STATE_SIZE> filledWithNone()
+{
+    std::array<int32_t, KEY_STATE_SIZE> units{};
+    units.fill(NO_UNIT);
+    return units;
+}
+
 // What the events seen so far say; read and partly consumed once per tick.
 struct InputState {
     uint8_t keys[KEY_STATE_SIZE] = {};
+    // The key whose text input is still to come, and the first unit each key typed.
+    uint8_t textKey = 0;
+    std::array<int32_t, KEY_STATE_SIZE> typed = filledWithNone();
+    std::array<int32_t, KEY_STATE_SIZE> latched = filledWithNone();
     int wheel = 0;
     int moveX = 0;
     int moveY = 0;
@@ -68,6 +81,18 @@ constexpr ScancodeTable makeScancodeTable()
     t[SDL_SCANCODE_RCTRL] = VK_RCONTROL;
     t[SDL_SCANCODE_LALT] = VK_LMENU;
     t[SDL_SCANCODE_RALT] = VK_RMENU;
+    t[SDL_SCANCODE_SEMICOLON] = VK_OEM_1;
+    t[SDL_SCANCODE_EQUALS] = VK_OEM_PLUS;
+    t[SDL_SCANCODE_COMMA] = VK_OEM_COMMA;
+    t[SDL_SCANCODE_MINUS] = VK_OEM_MINUS;
+    t[SDL_SCANCODE_PERIOD] = VK_OEM_PERIOD;
+    t[SDL_SCANCODE_SLASH] = VK_OEM_2;
+    t[SDL_SCANCODE_GRAVE] = VK_OEM_3;
+    t[SDL_SCANCODE_LEFTBRACKET] = VK_OEM_4;
+    t[SDL_SCANCODE_BACKSLASH] = VK_OEM_5;
+    t[SDL_SCANCODE_RIGHTBRACKET] = VK_OEM_6;
+    t[SDL_SCANCODE_APOSTROPHE] = VK_OEM_7;
+    t[SDL_SCANCODE_NONUSBACKSLASH] = VK_OEM_102;
     return t;
 }
 
@@ -93,13 +118,58 @@ uint8_t buttonCode(uint8_t button)
     }
 }
 
+// The first UTF-16 unit of UTF-8 text; NO_UNIT for empty or malformed text.
+int32_t firstUtf16Unit(const char* text)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(text);
+    uint32_t code = 0;
+    int extra = 0;
+    if (b[0] == 0)
+        return NO_UNIT;
+    if (b[0] < 0x80) {
+        code = b[0];
+    } else if ((b[0] & 0xE0) == 0xC0) {
+        code = b[0] & 0x1Fu;
+        extra = 1;
+    } else if ((b[0] & 0xF0) == 0xE0) {
+        code = b[0] & 0x0Fu;
+        extra = 2;
+    } else if ((b[0] & 0xF8) == 0xF0) {
+        code = b[0] & 0x07u;
+        extra = 3;
+    } else {
+        return NO_UNIT;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        if ((b[i] & 0xC0) != 0x80)
+            return NO_UNIT;
+        code = (code << 6) | (b[i] & 0x3Fu);
+    }
+    if (code > 0x10FFFF)
+        return NO_UNIT;
+    // Beyond the basic plane the first unit is the high surrogate.
+    return code > 0xFFFF ? int32_t(0xD800 + ((code - 0x10000) >> 10)) : int32_t(code);
+}
+
 void observeEvent(const SDL_Event& e)
 {
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (const uint8_t code = virtualKeyCode(e.key.keysym.scancode, e.key.keysym.sym))
+        if (const uint8_t code = virtualKeyCode(e.key.keysym.scancode, e.key.keysym.sym)) {
             setKey(code, e.type == SDL_KEYDOWN);
+            // The text a key types follows its key-down (after a dead key, with the next key).
+            if (e.type == SDL_KEYDOWN)
+                gState.textKey = code;
+        }
+        break;
+    case SDL_TEXTINPUT:
+        if (gState.textKey != 0) {
+            int32_t& unit = gState.typed[gState.textKey];
+            if (unit == NO_UNIT)
+                unit = firstUtf16Unit(e.text.text);
+            gState.textKey = 0;
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -180,6 +250,20 @@ std::unique_ptr<Mouse> InputSystem::createSystemMouse()
 void readKeyboardState(uint8_t state[KEY_STATE_SIZE])
 {
     std::memcpy(state, gState.keys, KEY_STATE_SIZE);
+}
+
+std::optional<char16_t> typedCharacter(uint8_t key)
+{
+    const int32_t unit = gState.latched[key];
+    if (unit == NO_UNIT)
+        return std::nullopt;
+    return char16_t(unit);
+}
+
+void latchTypedText()
+{
+    gState.latched = gState.typed;
+    gState.typed.fill(NO_UNIT);
 }
 
 uint8_t virtualKeyCode(int scancode, int32_t keycode)

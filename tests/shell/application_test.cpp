@@ -59,7 +59,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
         "create KX::TimerManager",  "create KX::FileSystem",    "create KX::TextManager",
         "create KX::ConfigManager", "create KX::RenderSystem", "create KX::SoundManager",  "create KX::ResourceScopeStack",
         "create KX::InputManager", "create KX::SpriteManager", "create KX::TextureManager",
-        "create KX::UIFontManager"};
+        "create KX::UIManager",    "create KX::UIFontManager"};
     EXPECT_EQ(gSteps, created);
 
     EXPECT_TRUE(app->mActive);
@@ -85,7 +85,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::Font", "delete KX::UIFontManager", "delete KX::SpriteManager", "delete KX::TextureManager",
+        "delete KX::Font", "delete KX::UIFontManager", "delete KX::UIManager", "delete KX::SpriteManager", "delete KX::TextureManager",
         "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack",
         "delete KX::InputManager", "delete KX::ConfigManager", "delete KX::FileSystem",
         "delete KX::TextManager", "delete KX::TimerManager", "delete KX::JobManager",
