@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +39,8 @@ inline std::vector<std::string>& probeLog()
     return log;
 }
 
-// A widget that logs its virtual operations and, like a button, keeps the functions connected
-// to "clicked" and queues them when the mouse button is released over it.
+// A widget that logs its virtual operations, reads a "size", and, like a button, keeps the
+// functions connected to "clicked" and queues them when the mouse button is released over it.
 class ProbeWidget : public KX::UIWidget {
 public:
     using UIWidget::UIWidget;
@@ -66,6 +65,14 @@ public:
             KX::UIManager::instance->queueCalls(&mClicked);
         return false;
     }
+    // The base keys and, for a hit box of its own, "size".
+    void load(KX::LuaScript& script) override
+    {
+        UIWidget::load(script);
+        KX::Vector2 size;
+        if (script.getVector2("size", &size))
+            mSize = size;
+    }
     void draw() override { probeLog().push_back("draw " + mName); }
     void drawAfterChildren() override { probeLog().push_back("after " + mName); }
     void onUpdate(float) override { probeLog().push_back("update " + mName); }
@@ -74,17 +81,27 @@ public:
     KX::UIListenerList mClicked;
 };
 
-// A mouse that is never read: the tests write the mouse device's fields themselves.
-class IdleMouse final : public platform::Mouse {
+// The system mouse of a tick: unreadable (most tests write the mouse device's fields
+// themselves), or a state the test sets.
+class TestMouse final : public platform::Mouse {
 public:
     bool setClientWindow(const platform::Window*) override { return true; }
-    bool read(platform::MouseState&) override { return false; }
+    bool read(platform::MouseState& state) override
+    {
+        if (mReadable)
+            state = mState;
+        return mReadable;
+    }
+    bool mReadable = false;
+    platform::MouseState mState;
 };
 
 class UITestApplication : public Application {
 public:
-    void update() override {}
-    void render() override {}
+    void update() override { ++mUpdates; }
+    void render() override { ++mRenders; }
+    void renderLoading() override { ++mLoadingRenders; }
+    int mUpdates = 0, mRenders = 0, mLoadingRenders = 0;
 };
 
 // The whole engine as the game makes it, without a window: a 1024 x 768 client area (so window
@@ -99,7 +116,9 @@ protected:
         mApp->mWindowInfo->mWidth = 1024;
         mApp->mWindowInfo->mHeight = 768;
         KX::InputManager& input = *mApp->mInputManager;
-        input.mMouse = std::make_unique<KX::MouseDeviceWin>(mApp.get(), std::make_unique<IdleMouse>());
+        auto mouse = std::make_unique<TestMouse>();
+        mMouse = mouse.get();
+        input.mMouse = std::make_unique<KX::MouseDeviceWin>(mApp.get(), std::move(mouse));
         input.mKeyStates = std::make_unique<uint8_t[]>(2 * KX::InputManager::KEY_COUNT);
         ui().registerWidgetClass("UIProbe", ProbeWidget::create);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -150,7 +169,7 @@ protected:
 
     // One frame of input: the previous state becomes what the last frame set, then the UI
     // manager's update turns it into one event.
-    void frame(KX::Vector2 cursor, bool leftButton, std::initializer_list<uint8_t> keys = {}, int wheel = 0,
+    void frame(KX::Vector2 cursor, bool leftButton, const std::vector<uint8_t>& keys = {}, int wheel = 0,
                float dt = 0.0f)
     {
         KX::InputManager& input = *mApp->mInputManager;
@@ -204,6 +223,7 @@ protected:
     }
 
     std::unique_ptr<UITestApplication> mApp;
+    TestMouse* mMouse = nullptr;
     std::filesystem::path mFolder;
     platform::RecordingDevice* mDevice = nullptr;
 };
