@@ -7,5 +7,6 @@ directories = {
         { "sound_package_list.lua" },
         { "font_package_list.lua" },
         { "image_package_list.lua" },
+        { "ui_package_list.lua" },
     },
 }

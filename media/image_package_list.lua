@@ -6,4 +6,8 @@ filelist = {
     { name = "cursor_sprites", filename = "images/cursor_sprites.lua" },
     { name = "screen_borders_png", filename = "images/screen_borders.png" },
     { name = "screen_borders_sprites", filename = "images/screen_borders_sprites.lua" },
+    { name = "ui_buttons_png", filename = "images/ui_buttons.png" },
+    { name = "ui_buttons_sprites", filename = "images/ui_buttons_sprites.lua" },
+    { name = "ui_panels_png", filename = "images/ui_panels.png" },
+    { name = "ui_panels_sprites", filename = "images/ui_panels_sprites.lua" },
 }

@@ -32,6 +32,10 @@ struct InputState {
     int wheel = 0;
     int moveX = 0;
     int moveY = 0;
+    // Where the last motion event inside the window put the cursor, until it is read.
+    bool moved = false;
+    int motionX = 0;
+    int motionY = 0;
 };
 
 InputState gState;
@@ -183,6 +187,9 @@ void observeEvent(const SDL_Event& e)
     }
     case SDL_MOUSEMOTION:
         gState.moveX += e.motion.xrel;
+        gState.moved = true;
+        gState.motionX = e.motion.x;
+        gState.motionY = e.motion.y;
         gState.moveY += e.motion.yrel;
         break;
     default:
@@ -202,13 +209,26 @@ public:
     {
         if (!mWindow || !SDL_WasInit(SDL_INIT_VIDEO))
             return false;
-        // The global position, so that the cursor is followed outside the window too.
+        // The global position, so that the cursor is followed outside the window too. Some X
+        // servers (remote desktops, synthetic input) refresh it only on clicks, so when it
+        // stands still the window's own motion events say where the cursor went.
         int screenX = 0, screenY = 0;
         SDL_GetGlobalMouseState(&screenX, &screenY);
-        int windowX = 0, windowY = 0;
-        mWindow->position(windowX, windowY);
-        state.x = screenX - windowX;
-        state.y = screenY - windowY;
+        if (!mHaveGlobal || screenX != mGlobalX || screenY != mGlobalY) {
+            int windowX = 0, windowY = 0;
+            mWindow->position(windowX, windowY);
+            mX = screenX - windowX;
+            mY = screenY - windowY;
+        } else if (gState.moved) {
+            mX = gState.motionX;
+            mY = gState.motionY;
+        }
+        mHaveGlobal = true;
+        mGlobalX = screenX;
+        mGlobalY = screenY;
+        gState.moved = false;
+        state.x = mX;
+        state.y = mY;
         state.moveX = gState.moveX;
         state.moveY = gState.moveY;
         state.wheel = gState.wheel;
@@ -220,6 +240,9 @@ public:
 
 private:
     const Window* mWindow = nullptr;
+    bool mHaveGlobal = false;
+    int mGlobalX = 0, mGlobalY = 0; // the global position of the last read
+    int mX = 0, mY = 0;             // the cursor in client pixels as last read
 };
 
 } // namespace

@@ -259,6 +259,14 @@ protected:
         std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
         SDL_PushEvent(&e);
     }
+    static void pushMotion(int x, int y)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
     static void pushButton(uint8_t button, bool down)
     {
         SDL_Event e{};
@@ -394,6 +402,22 @@ TEST_F(InputTickTest, KeyStatesStartAtZeroAndLetterKeysFollowTheLayout)
 } // namespace
 
 namespace {
+
+TEST_F(InputTickTest, MotionInsideTheWindowMovesTheCursorWhenTheDesktopPositionStandsStill)
+{
+    // The offscreen desktop never reports a move, like X servers that refresh the global
+    // position only on clicks.
+    KX::MouseDeviceWin& mouse = *input().mMouse;
+    tick();
+    const Point start = mouse.mWindowPosition;
+    pushMotion(300, 200);
+    pushMotion(310, 205);
+    tick();
+    EXPECT_EQ(mouse.mWindowPosition, Point(310, 205));
+    tick(); // no motion: where it was
+    EXPECT_EQ(mouse.mWindowPosition, Point(310, 205));
+    EXPECT_NE(start, Point(310, 205));
+}
 
 TEST_F(InputTickTest, TextTypedWithAKeyIsWhatThatKeyTypesForOneTick)
 {
