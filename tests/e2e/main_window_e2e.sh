@@ -6,36 +6,10 @@
 set -euo pipefail
 game=$1 closer=$2 screen_w=$3 screen_h=$4 client_w=$5 client_h=$6
 
-work=$(mktemp -d)
-xvfb_pid="" game_pid=""
-cleanup() {
-    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [[ -f $work/game.log ]] && { echo "--- game output" >&2; cat "$work/game.log" >&2; }
-    exit 1
-}
-
-source "$(dirname "$0")/../support/xvfb_session.sh"
+source "$(dirname "$0")/../support/game_session.sh"
 start_xvfb "$screen_w" "$screen_h"
-
-cd "$(dirname "$game")" # the data root "./media/" is relative to the working folder
-"$game" >"$work/game.log" 2>&1 &
-game_pid=$!
-
-find_windows() { xdotool search --name '^Lumorra 2$' 2>/dev/null || true; }
-wid=""
-for _ in $(seq 100); do
-    wid=$(find_windows | head -n1)
-    [[ -n $wid ]] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    sleep 0.1
-done
-[[ -n $wid ]] || fail "no game window appeared"
+start_game "$game"
+wait_game_window
 
 geometry() {
     xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -81,18 +55,10 @@ second=$?
 set -e
 [[ $second -eq 0 ]] || fail "second copy exited with $second: $(cat "$work/second.log")"
 kill -0 "$game_pid" 2>/dev/null || fail "the first copy ended when the second started"
-[[ $(find_windows | wc -l) -eq 1 ]] || fail "the second copy showed a window"
+[[ $(game_windows | wc -l) -eq 1 ]] || fail "the second copy showed a window"
 
 # Closing the window ends the game with status 0.
-"$closer" "$wid"
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end when its window was closed"
-set +e
-wait "$game_pid"
-status=$?
-set -e
-game_pid=""
-[[ $status -eq 0 ]] || fail "the game exited with $status after the close"
+close_game "$closer"
 
 # The first start made the game's folder; leaving saved the profile list and the first profile,
 # each in the save container (checksum word, then the version word 19).

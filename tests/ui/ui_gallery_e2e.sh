@@ -8,21 +8,7 @@
 set -euo pipefail
 game=$1 closer=$2 shot_dir=$3
 
-work=$(mktemp -d)
-xvfb_pid="" game_pid=""
-cleanup() {
-    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [[ -f $work/game.log ]] && { echo "--- game output" >&2; cat "$work/game.log" >&2; }
-    exit 1
-}
-
-source "$(dirname "$0")/../support/xvfb_session.sh"
+source "$(dirname "$0")/../support/game_session.sh"
 start_xvfb 1024 768
 mkdir -p "$shot_dir"
 export ALSOFT_DRIVERS=null
@@ -40,18 +26,8 @@ pixel() { # x y -> "r g b" of the last screenshot
 }
 
 xdotool mousemove 10 10 # away from the window's pictures
-cd "$(dirname "$game")" # the data root "./media/" is relative to the working folder
-"$game" --ui-gallery >"$work/game.log" 2>&1 &
-game_pid=$!
-
-wid=""
-for _ in $(seq 200); do
-    wid=$(xdotool search --name '^Lumorra 2$' 2>/dev/null | head -n1 || true)
-    [[ -n $wid ]] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    sleep 0.1
-done
-[[ -n $wid ]] || fail "no game window appeared"
+start_game "$game" --ui-gallery
+wait_game_window
 
 # Shown once the panel's dark glass covers the grey scene and the picture stops fading.
 base="" previous="" r=0 g=0 b=0
@@ -98,13 +74,5 @@ for _ in $(seq 200); do
 done
 [[ -n $restored ]] || fail "the picture did not turn back after the pointer left: $(pixel $probe_x $probe_y)"
 
-"$closer" "$wid"
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end when its window was closed"
-set +e
-wait "$game_pid"
-status=$?
-set -e
-game_pid=""
-[[ $status -eq 0 ]] || fail "the game exited with $status"
+close_game "$closer"
 echo "PASS"
