@@ -5,4 +5,5 @@ name = "default"
 filelist = {
     -- a language without its own texts shows the English ones
     { name = "strings_xml", filename = "en/strings.xml" },
+    { name = "achievements_lua", filename = "achievements.lua" },
 }

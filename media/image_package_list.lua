@@ -2,6 +2,8 @@
 -- root): each atlas and its sprite script.
 name = "default"
 filelist = {
+    { name = "achievs_png", filename = "images/achievs.png" },
+    { name = "achievs_sprites", filename = "images/achievs_sprites.lua" },
     { name = "cursor_png", filename = "images/cursor.png" },
     { name = "cursor_sprites", filename = "images/cursor_sprites.lua" },
     { name = "screen_borders_png", filename = "images/screen_borders.png" },

@@ -31,7 +31,8 @@ void GameApplication::render()
 
 void GameApplication::create()
 {
-    // (achievements) the achievement definitions load first.
+    // The definitions first: the profile's stored values are matched to them by id.
+    gGameProperties->mCurrentRecord.mAchievements.load();
     gGameProperties->init(true); // the whole current profile
     if (mShowUIGallery) {
         if (KX::UIWidget* gallery = mUIManager->loadScript("ui_gallery_ui", "UIGallery", nullptr, "default"))

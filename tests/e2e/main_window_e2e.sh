@@ -8,8 +8,9 @@ game=$1 closer=$2 screen_w=$3 screen_h=$4 client_w=$5 client_h=$6
 
 source "$(dirname "$0")/../support/game_session.sh"
 start_xvfb "$screen_w" "$screen_h"
+
+cd "$(dirname "$game")"
 start_game "$game"
-wait_game_window
 
 geometry() {
     xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -55,9 +56,8 @@ second=$?
 set -e
 [[ $second -eq 0 ]] || fail "second copy exited with $second: $(cat "$work/second.log")"
 kill -0 "$game_pid" 2>/dev/null || fail "the first copy ended when the second started"
-[[ $(game_windows | wc -l) -eq 1 ]] || fail "the second copy showed a window"
+[[ $(find_windows | wc -l) -eq 1 ]] || fail "the second copy showed a window"
 
-# Closing the window ends the game with status 0.
 close_game "$closer"
 
 # The first start made the game's folder; leaving saved the profile list and the first profile,

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "player/game_properties.h"
@@ -18,16 +20,29 @@ void require(bool condition)
         std::abort();
 }
 
+// Two achievements, so that stored pairs are matched by id as in the game.
+GameProperties* withAchievements()
+{
+    auto* properties = new GameProperties;
+    for (std::uint32_t id : {7u, 9u}) {
+        auto achievement = std::make_unique<Achievement>();
+        achievement->mId = id;
+        achievement->mLevelThresholds = {10, 100, 1000, 0, 0};
+        properties->mCurrentRecord.mAchievements.add("A" + std::to_string(id), std::move(achievement));
+    }
+    return properties;
+}
+
 // Kept for the whole run and never destroyed: their destructors would save files.
 GameProperties& reader()
 {
-    static GameProperties* properties = new GameProperties;
+    static GameProperties* properties = withAchievements();
     return *properties;
 }
 
 GameProperties& checker()
 {
-    static GameProperties* properties = new GameProperties;
+    static GameProperties* properties = withAchievements();
     return *properties;
 }
 
@@ -84,9 +99,13 @@ void checkProfile(const std::uint8_t* data, std::size_t size)
             require(r.mStars >= 0 && r.mStars <= 3 && isFlag(r.mOpened));
         for (const LevelRecord& r : record.mPuzzleRecords)
             require(r.mStars >= 0 && r.mStars <= 3 && isFlag(r.mOpened));
-        require(record.mAchievementPairs.size() <= (size - GameProperties::PROFILE_FIXED_SIZE) / 8);
+        // (A damaged file may store one id twice: the level of the first value then stays.)
+        for (const auto& [name, achievement] : record.mAchievements.entries())
+            require(achievement->mLevel >= achievement->levelOf(achievement->mValue) &&
+                    achievement->mLevel <= achievement->getMaxLevel());
+        // One pair per known achievement, however many the input held.
         const std::vector<std::uint8_t> bytes = a.profilePayload();
-        require(bytes.size() <= size);
+        require(bytes.size() == GameProperties::PROFILE_FIXED_SIZE + 8 * record.mAchievements.loadedCount());
         require(b.readProfileFrom(bytes.data(), bytes.size(), true) == 0);
         require(b.profilePayload() == bytes);
     }

@@ -10,6 +10,8 @@
 
 #include "player/game_properties.h"
 #include "player/save_file.h"
+#include "saves/achievement_table.h"
+#include "saves/temp_user_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -17,19 +19,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes words(std::initializer_list<std::uint32_t> values)
-{
-    Bytes bytes;
-    for (std::uint32_t v : values)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(std::uint8_t(v >> (8 * i)));
-    return bytes;
-}
-
 Bytes validProfile()
 {
     GameProperties properties;
-    properties.mCurrentRecord.mAchievementPairs = {{1, 2}, {3, 4}};
+    defineAchievements(properties.mCurrentRecord.mAchievements, {{"A", 7, 2}, {"B", 9, 4}});
     properties.mCurrentRecord.mCampaignRecords[5] = {3, 1};
     return properties.profilePayload();
 }
@@ -56,6 +49,10 @@ TEST(ProfileReadersReplayTest, DamagedInputs)
     Bytes lyingPairs = profile;
     lyingPairs[932] = 0xFF;
     lyingPairs[935] = 0x7F;
+    Bytes idTwice = profile; // the level of the first value stays
+    putWordAt(idTwice, 940, 42);
+    putWordAt(idTwice, 944, 7);
+    putWordAt(idTwice, 948, 1);
     Bytes nanVolume = profile;
     nanVolume[8] = 0x01;
     nanVolume[11] = 0x7F;
@@ -73,6 +70,7 @@ TEST(ProfileReadersReplayTest, DamagedInputs)
         Bytes(profile.begin(), profile.begin() + 935),
         Bytes(profile.begin(), profile.end() - 3),
         lyingPairs,
+        idTwice,
         nanVolume,
         Bytes(SaveFile::MAX_PAYLOAD_SIZE + 9, 0xFF),
         profile,

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "achievement_table.h"
 #include "temp_user_folder.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(GamePropertiesTest, ConstructionDefaults)
     }
     EXPECT_TRUE(properties.mProfiles.empty());
     EXPECT_EQ(properties.mNextProfileId, 0);
-    EXPECT_TRUE(properties.mCurrentRecord.mAchievementPairs.empty());
+    EXPECT_EQ(properties.mCurrentRecord.mAchievements.loadedCount(), 0u);
 }
 
 TEST_F(GamePropertiesTest, FirstRunCreatesTheFolderAndTheDefaultProfile)
@@ -272,18 +273,39 @@ TEST_F(GamePropertiesTest, DamagedFilesFallBackToDefaultsAndTheGameGoesOn)
     }
 }
 
-TEST_F(GamePropertiesTest, AchievementValuesReadAreKeptAndWrittenBack)
+// The application's order: settings, then the definitions, then the whole profile.
+TEST_F(GamePropertiesTest, AchievementValuesFollowTheProfileInTheSameObjects)
 {
-    auto properties = start();
-    properties->mCurrentRecord.mAchievementPairs = {{12, 3}, {40, 1000}};
+    const auto startWithAchievements = [] {
+        auto properties = std::make_unique<GameProperties>();
+        properties->init(false);
+        defineAchievements(properties->mCurrentRecord.mAchievements, {{"EXPERT", 12}, {"STAMINA", 40}});
+        properties->init(true);
+        return properties;
+    };
+    auto properties = startWithAchievements();
+    properties->mCurrentRecord.mAchievements.find("STAMINA")->setValue(1000);
     properties.reset();
-    auto again = start();
-    ASSERT_EQ(again->mCurrentRecord.mAchievementPairs.size(), 2u);
-    EXPECT_EQ(again->mCurrentRecord.mAchievementPairs[1].mId, 40u);
-    EXPECT_EQ(again->mCurrentRecord.mAchievementPairs[1].mValue, 1000u);
-    again->mCurrentRecord.reset();
-    EXPECT_EQ(again->mCurrentRecord.mAchievementPairs[1].mId, 40u);
-    EXPECT_EQ(again->mCurrentRecord.mAchievementPairs[1].mValue, 0u);
+
+    auto again = startWithAchievements();
+    Achievement* stamina = again->mCurrentRecord.mAchievements.find("STAMINA");
+    EXPECT_EQ(stamina->mValue, 1000u);
+    EXPECT_EQ(stamina->mLevel, 3u);
+    EXPECT_EQ(again->mCurrentRecord.mAchievements.find("EXPERT")->mValue, 0u);
+
+    // A new profile starts from nothing, and the first one's values come back on a change.
+    again->createProfile(u"B", 1);
+    EXPECT_EQ(stamina->mValue, 0u);
+    EXPECT_EQ(stamina->mLevel, 0u);
+    stamina->setValue(20);
+    again->writeProfile();
+    again->changeProfile(u" ");
+    EXPECT_EQ(again->mCurrentRecord.mAchievements.find("STAMINA"), stamina);
+    EXPECT_EQ(stamina->mValue, 1000u);
+    EXPECT_EQ(stamina->mLevel, 3u);
+    again->changeProfile(u"B");
+    EXPECT_EQ(stamina->mValue, 20u);
+    EXPECT_EQ(stamina->mLevel, 1u);
 }
 
 TEST_F(GamePropertiesTest, NothingIsSavedWithoutAProfileList)

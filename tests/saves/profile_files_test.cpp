@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "achievement_table.h"
 #include "temp_user_folder.h"
 
 namespace {
@@ -22,16 +23,6 @@ Bytes fileWithHeader(const Bytes& payload)
     putWordAt(bytes, 0, SaveFile::checksum(payload.data(), payload.size()));
     putWordAt(bytes, 4, 19);
     bytes.insert(bytes.end(), payload.begin(), payload.end());
-    return bytes;
-}
-
-// Words appended in order, for hand-built payloads.
-Bytes words(std::initializer_list<std::uint32_t> values)
-{
-    Bytes bytes;
-    for (std::uint32_t v : values)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(std::uint8_t(v >> (8 * i)));
     return bytes;
 }
 
@@ -107,7 +98,7 @@ TEST_F(ProfileFilesTest, ProfileGoldenBytes)
     record.mRelaxMode = 1;
     record.mShowHints = 0;
     record.mComboHintMarker = 255;
-    record.mAchievementPairs = {{7, 42}, {0xFFFFFFFF, 3}};
+    defineAchievements(record.mAchievements, {{"A", 7, 42}, {"B", 0xFFFFFFFF, 3}});
     properties.writeProfile();
 
     Bytes expected(936 + 16, 0);
@@ -137,6 +128,7 @@ TEST_F(ProfileFilesTest, ProfileGoldenBytes)
     EXPECT_EQ(rawFile("profile7.dat"), fileWithHeader(expected));
 
     GameProperties back;
+    defineAchievements(back.mCurrentRecord.mAchievements, {{"A", 7}, {"B", 0xFFFFFFFF}});
     back.mCurrentProfileId = 7;
     ASSERT_EQ(back.readProfile(true), 0);
     EXPECT_EQ(back.profilePayload(), expected);
@@ -157,11 +149,12 @@ TEST_F(ProfileFilesTest, ARecordWithEveryFieldSetRoundTrips)
         GameTypeStats& s = record.mStats[std::size_t(t)];
         s = {100 + t, 1.5f + float(t), 3 + t, 4 + t, 5 + t, 6 + t, 7 + t, 8.25f + float(t), 9.5f + float(t)};
     }
-    record.mAchievementPairs = {{1, 2}, {3, 4}, {5, 6}};
+    defineAchievements(record.mAchievements, {{"A", 1, 2}, {"B", 3, 4}, {"C", 5, 6}});
     const Bytes payload = properties.profilePayload();
     ASSERT_EQ(payload.size(), 936u + 24u);
 
     GameProperties back;
+    defineAchievements(back.mCurrentRecord.mAchievements, {{"A", 1}, {"B", 3}, {"C", 5}});
     ASSERT_EQ(back.readProfileFrom(payload.data(), payload.size(), true), 0);
     EXPECT_EQ(back.profilePayload(), payload);
     EXPECT_EQ(back.mFullscreen, 0);
@@ -205,7 +198,7 @@ TEST_F(ProfileFilesTest, ValuesReadAreClampedToTheirRanges)
 TEST_F(ProfileFilesTest, AchievementPairsAreBoundedByTheBytesPresent)
 {
     GameProperties source;
-    source.mCurrentRecord.mAchievementPairs = {{1, 10}, {2, 20}, {3, 30}};
+    defineAchievements(source.mCurrentRecord.mAchievements, {{"A", 1, 10}, {"B", 2, 20}, {"C", 3, 30}});
     const Bytes full = source.profilePayload();
     const struct {
         const char* what;
@@ -226,13 +219,15 @@ TEST_F(ProfileFilesTest, AchievementPairsAreBoundedByTheBytesPresent)
         if (payload.size() >= 936)
             putWordAt(payload, 932, c.storedCount);
         GameProperties properties;
-        properties.mCurrentRecord.mAchievementPairs = {{99, 99}};
+        defineAchievements(properties.mCurrentRecord.mAchievements, {{"A", 1, 99}, {"B", 2, 99}, {"C", 3, 99}});
         ASSERT_EQ(properties.readProfileFrom(payload.data(), payload.size(), true), c.size >= 936 ? 0 : 1);
         if (c.size < 936)
             continue;
-        ASSERT_EQ(properties.mCurrentRecord.mAchievementPairs.size(), c.expectedPairs);
-        for (std::size_t i = 0; i < c.expectedPairs; ++i)
-            EXPECT_EQ(properties.mCurrentRecord.mAchievementPairs[i].mValue, 10 * (i + 1));
+        // A pair that is not there leaves its achievement at the reset value.
+        const char* const names[] = {"A", "B", "C"};
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(properties.mCurrentRecord.mAchievements.find(names[i])->mValue,
+                      i < c.expectedPairs ? 10 * (i + 1) : 0u) << names[i];
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -63,4 +64,14 @@ inline void putWordAt(std::vector<std::uint8_t>& bytes, std::size_t offset, std:
 {
     for (int i = 0; i < 4; ++i)
         bytes[offset + std::size_t(i)] = std::uint8_t(value >> (8 * i));
+}
+
+// Little-endian words appended in order, for hand-built payloads.
+inline std::vector<std::uint8_t> words(std::initializer_list<std::uint32_t> values)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t v : values)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(std::uint8_t(v >> (8 * i)));
+    return bytes;
 }

@@ -1,11 +1,5 @@
-# Sourced by the end-to-end tests that drive the real game: a scratch folder $work, removed at
-# exit together with the game and the X server; fail(), which shows the game's output; and
-#   start_game GAME [ARGS...]   starts it from its own folder (the data root "./media/" is
-#                               relative to it), output to $work/game.log; sets game_pid
-#   wait_game_window            waits for its window; sets wid
-#   game_windows                the ids of the game's windows
-#   close_game CLOSER           closes the window as a window manager does; the game must
-#                               end with status 0
+# Sourced by the end-to-end tests that run the game: a scratch folder $work removed at exit, a
+# private X server (xvfb_session.sh), fail(), and the game started and closed as a player would.
 work=$(mktemp -d)
 xvfb_pid="" game_pid=""
 cleanup() {
@@ -22,20 +16,18 @@ fail() {
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 
+find_windows() { xdotool search --name '^Lumorra 2$' 2>/dev/null || true; }
+
+# start_game GAME [ARGS...]: runs it in the current folder (the data root "./media/" is relative
+# to it), its output in $work/game.log; sets game_pid and, once the window is there, wid.
 start_game() {
     local game=$1
     shift
-    cd "$(dirname "$game")"
     "$game" "$@" >"$work/game.log" 2>&1 &
     game_pid=$!
-}
-
-game_windows() { xdotool search --name '^Lumorra 2$' 2>/dev/null || true; }
-
-wait_game_window() {
     wid=""
     for _ in $(seq 100); do
-        wid=$(game_windows | head -n1)
+        wid=$(find_windows | head -n1)
         [[ -n $wid ]] && return 0
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
         sleep 0.1
@@ -43,6 +35,8 @@ wait_game_window() {
     fail "no game window appeared"
 }
 
+# close_game CLOSER: closes the window the way a window manager's close button does; the game
+# must end with status 0.
 close_game() {
     "$1" "$wid"
     for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done

@@ -26,8 +26,8 @@ pixel() { # x y -> "r g b" of the last screenshot
 }
 
 xdotool mousemove 10 10 # away from the window's pictures
+cd "$(dirname "$game")"
 start_game "$game" --ui-gallery
-wait_game_window
 
 # Shown once the panel's dark glass covers the grey scene and the picture stops fading.
 base="" previous="" r=0 g=0 b=0

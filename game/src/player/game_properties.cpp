@@ -198,7 +198,7 @@ std::vector<std::uint8_t> GameProperties::profileListPayload() const
 std::vector<std::uint8_t> GameProperties::profilePayload() const
 {
     std::vector<std::uint8_t> payload;
-    payload.reserve(PROFILE_FIXED_SIZE + 8 * mCurrentRecord.mAchievementPairs.size());
+    payload.reserve(PROFILE_FIXED_SIZE + 8 * mCurrentRecord.mAchievements.loadedCount());
     ByteWriter out(payload);
     out.putI32(mHideSystemCursor);
     out.putI32(mFullscreen);

@@ -124,11 +124,7 @@ std::size_t ProfileRecord::write(std::vector<std::uint8_t>& destination) const
     out.putI32(mRelaxMode);
     out.putI32(mShowHints);
     out.putI32(mComboHintMarker);
-    out.putU32(std::uint32_t(mAchievementPairs.size()));
-    for (const AchievementPair& pair : mAchievementPairs) {
-        out.putU32(pair.mId);
-        out.putU32(pair.mValue);
-    }
+    mAchievements.write(destination);
     return destination.size() - start;
 }
 
@@ -147,18 +143,8 @@ std::size_t ProfileRecord::read(const std::uint8_t* source, std::size_t size)
     mRelaxMode = asFlag(in.getI32());
     mShowHints = asFlag(in.getI32());
     mComboHintMarker = in.getI32() != 0 ? COMBO_HINT_SHOWN : 0;
-    // The stored count may claim more pairs than the bytes hold; take only whole pairs present.
-    const std::size_t stored = in.getU32();
-    const std::size_t count = std::min(stored, in.remaining() / 8);
-    mAchievementPairs.clear();
-    mAchievementPairs.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        AchievementPair pair;
-        pair.mId = in.getU32();
-        pair.mValue = in.getU32();
-        mAchievementPairs.push_back(pair);
-    }
-    return in.position();
+    const std::size_t fixed = in.position();
+    return fixed + mAchievements.read(source + fixed, size - fixed);
 }
 
 void ProfileRecord::reset()
@@ -169,6 +155,5 @@ void ProfileRecord::reset()
     mComboHintMarker = 0;
     mCampaignRecords.fill(LevelRecord());
     mPuzzleRecords.fill(LevelRecord());
-    for (AchievementPair& pair : mAchievementPairs)
-        pair.mValue = 0;
+    mAchievements.reset();
 }

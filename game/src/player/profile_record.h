@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "player/achievements.h"
 #include "player/level_info.h"
 
 struct LevelRecord {
@@ -28,13 +29,6 @@ struct GameTypeStats {
     void reset() { *this = GameTypeStats(); }
 };
 
-// One stored achievement value. The achievement table is matched against these by id;
-// until it exists the pairs a profile held are kept as read and written back unchanged.
-struct AchievementPair {
-    std::uint32_t mId = 0;
-    std::uint32_t mValue = 0;
-};
-
 // A player's progress: statistics per game type, play flags, level records, achievements.
 class ProfileRecord {
 public:
@@ -46,7 +40,7 @@ public:
     // Bytes of the record in a profile file before the achievement pairs.
     static constexpr std::size_t FIXED_SIZE = 916;
 
-    std::vector<AchievementPair> mAchievementPairs;
+    Achievements mAchievements;
     std::array<GameTypeStats, GAME_TYPES> mStats{};
     std::int32_t mRelaxMode = 0;
     std::int32_t mShowHints = 1;
