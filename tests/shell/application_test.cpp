@@ -16,6 +16,7 @@
 #include "render/sprite_manager.h"
 #include "core/stack_allocator.h"
 #include "core/timer_manager.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     EXPECT_EQ(KX::ResourceScopeStack::instance, app->mResourceScopeStack);
     EXPECT_EQ(KX::SpriteManager::instance, app->mSpriteManager);
     EXPECT_EQ(KX::InputManager::instance, app->mInputManager);
+    EXPECT_EQ(KX::UIManager::instance, app->mUIManager);
     EXPECT_EQ(app->mInputManager->mMouse, nullptr); // no device before the window
     EXPECT_EQ(app->mProfiler->mNodeCount, 1u);
     EXPECT_EQ(app->mLogSystem->sinkCount(), 0u);

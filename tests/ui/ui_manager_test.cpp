@@ -5,6 +5,7 @@
 #include "core/job_manager.h"
 #include "core/lex_binded_function_manager.h"
 #include "platform/virtual_keys.h"
+#include "support/us_key_translator.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -275,6 +276,31 @@ TEST_F(UIManagerTest, TheCursorIsMappedIntoTheVirtualScreen)
     frame({160 + 480, 360}, false);
     EXPECT_EQ(controller().mCursor, Vector2(512, 384));
     EXPECT_EQ(mApp->mInputManager->mMouse->mVirtualPosition, KX::Vector2T<int>(512, 384));
+}
+
+TEST_F(UIManagerTest, KeysTranslateThroughTheInstalledLayout)
+{
+    // The window system's text: nothing typed without a window.
+    EXPECT_EQ(ui().translateKey('A'), std::nullopt);
+
+    ui().setKeyTranslator(std::make_unique<UsKeyTranslator>());
+    uint8_t* keys = mApp->mInputManager->mKeyStates.get();
+    const struct {
+        bool shift, capsLock;
+        unsigned key;
+        std::optional<char16_t> typed;
+    } cases[] = {
+        {false, false, 'A', u'a'},  {true, false, 'A', u'A'},   {false, true, 'A', u'A'},
+        {true, true, 'A', u'a'},    {false, false, '7', u'7'},  {true, false, '7', u'&'},
+        {false, false, platform::VK_OEM_MINUS, u'-'}, {true, false, platform::VK_OEM_MINUS, u'_'},
+        {false, false, platform::VK_NUMPAD0 + 5, u'5'}, {false, false, platform::VK_SPACE, u' '},
+        {false, false, platform::VK_F5, std::nullopt},  {false, false, platform::VK_LEFT, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        keys[platform::VK_SHIFT] = c.shift ? 0x80 : 0;
+        keys[UsKeyTranslator::VK_CAPITAL] = c.capsLock ? 0x01 : 0;
+        EXPECT_EQ(ui().translateKey(c.key), c.typed) << c.key << " shift " << c.shift << " caps " << c.capsLock;
+    }
 }
 
 // A command whose job starts only at the next job poll.
