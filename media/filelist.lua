@@ -7,6 +7,7 @@ directories = {
         { "sound_package_list.lua" },
         { "font_package_list.lua" },
         { "image_package_list.lua" },
+        { "effect_package_list.lua" },
         { "ui_package_list.lua" },
     },
 }

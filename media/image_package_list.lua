@@ -6,6 +6,8 @@ filelist = {
     { name = "achievs_sprites", filename = "images/achievs_sprites.lua" },
     { name = "cursor_png", filename = "images/cursor.png" },
     { name = "cursor_sprites", filename = "images/cursor_sprites.lua" },
+    { name = "particles_png", filename = "images/particles.png" },
+    { name = "particles_sprites", filename = "images/particles_sprites.lua" },
     { name = "screen_borders_png", filename = "images/screen_borders.png" },
     { name = "screen_borders_sprites", filename = "images/screen_borders_sprites.lua" },
     { name = "ui_buttons_png", filename = "images/ui_buttons.png" },

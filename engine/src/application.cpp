@@ -12,6 +12,7 @@
 #include "core/lex_binded_function_manager.h"
 #include "core/log_system.h"
 #include "archives/object_factory.h"
+#include "particles/particle_system.h"
 #include "core/profiler.h"
 #include "render/render_system.h"
 #include "core/resource_scope_stack.h"
@@ -122,7 +123,8 @@ void Application::initEngine()
     mResourceScopeStack = new KX::ResourceScopeStack();
 
     KX::logLine("Init ParticleSystem...");
-    // mParticleSystem = new KX::ParticleSystem();                     (particles)
+    step("create KX::ParticleSystem");
+    mParticleSystem = new KX::ParticleSystem(); // registers the particle classes with the factory
 
     KX::logLine("Init InputManager...");
     step("create KX::InputManager");
@@ -170,7 +172,7 @@ void Application::destroyEngine()
     deleteManager(uiFonts, "delete KX::UIFontManager"); // deletes every cached font first
 
     deleteManager(mUIManager, "delete KX::UIManager"); // deletes every window
-    // ParticleSystem lands here.
+    deleteManager(mParticleSystem, "delete KX::ParticleSystem"); // gives back its sprite copies
     deleteManager(mSpriteManager, "delete KX::SpriteManager"); // gives back its textures
     deleteManager(mTextureManager, "delete KX::TextureManager");
     deleteManager(mSoundManager, "delete KX::SoundManager"); // closes the audio device
@@ -206,7 +208,7 @@ void Application::tick()
         mInputManager->mMouse->update();
         mInputManager->pollKeys();
     }
-    // (particles) mParticleSystem->update().
+    mParticleSystem->update(); // the layered effects, also while a job runs
     if (mJobManager->update() != 0) {
         updateLoading();
         return;

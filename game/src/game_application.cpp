@@ -1,5 +1,6 @@
 #include "game_application.h"
 
+#include "particles/particle_system.h"
 #include "player/game_properties.h"
 #include "render/render_system.h"
 #include "core/string_utils.h"
@@ -31,6 +32,8 @@ void GameApplication::render()
 
 void GameApplication::create()
 {
+    // Owners advance their own effects; the engine tick only the layered ones.
+    KX::ParticleSystem::instance->mAutoUpdate = false;
     // The definitions first: the profile's stored values are matched to them by id.
     gGameProperties->mCurrentRecord.mAchievements.load();
     gGameProperties->init(true); // the whole current profile

@@ -3,7 +3,6 @@
 // A small class set with every kind of member the archives handle: leaves, a polymorphic pointer,
 // a vector of pointers, both curve forms and a value range.
 
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -76,6 +75,15 @@ public:
 
 class Scene {
 public:
+    Scene() = default;
+    Scene(Scene&&) = default;
+    Scene(const Scene&) = delete;
+    ~Scene()
+    {
+        for (Shape* shape : mOwned)
+            KX::destroyObject(shape);
+    }
+
     template <class Archive>
     void serialize(Archive& archive)
     {
@@ -100,15 +108,16 @@ public:
     KX::TimedValueInterval<KX::Color> mColors;
     KX::ValueRange<KX::Vector2> mRange;
 
-    // What the reader made; objects that a second read replaces stay here until the scene goes.
-    std::vector<std::unique_ptr<Shape>> mOwned;
+    // Pool objects the scene ends when it goes; objects that a second read replaces stay here
+    // until then.
+    std::vector<Shape*> mOwned;
 
     void adopt()
     {
         if (mMain)
-            mOwned.emplace_back(mMain);
+            mOwned.push_back(mMain);
         for (Shape* shape : mShapes)
-            mOwned.emplace_back(shape);
+            mOwned.push_back(shape);
     }
 };
 

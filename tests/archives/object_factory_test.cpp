@@ -1,3 +1,4 @@
+#include <memory>
 #include <typeinfo>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,17 @@
 using namespace archive_test;
 
 namespace {
+
+// Factory objects live in the particle pool and end by a destructor call.
+struct EndObject {
+    template <class T>
+    void operator()(T* object) const
+    {
+        KX::destroyObject(object);
+    }
+};
+template <class T>
+using PoolPtr = std::unique_ptr<T, EndObject>;
 
 // A hierarchy of its own, to show that names do not cross hierarchies.
 class Sound {
@@ -25,12 +37,12 @@ TEST(ObjectFactory, CreatesByExactName)
     registerShapes(factory);
     factory.registerCreator<Sound>("Sound");
 
-    std::unique_ptr<Shape> box(factory.create<Shape>("Box"));
+    PoolPtr<Shape> box(factory.create<Shape>("Box"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(typeid(*box), typeid(Box));
     for (const char* name : {"box", "archive_test::Box", "Box ", "", "Sound"})
         EXPECT_EQ(factory.create<Shape>(name), nullptr) << name;
-    std::unique_ptr<Sound> sound(factory.create<Sound>("Sound"));
+    PoolPtr<Sound> sound(factory.create<Sound>("Sound"));
     EXPECT_NE(sound, nullptr);
     EXPECT_EQ(factory.create<Sound>("Box"), nullptr);
 }
@@ -40,7 +52,7 @@ TEST(ObjectFactory, FirstRegistrationOfANameStays)
     KX::ObjectFactory factory;
     factory.registerCreator<Box>("Thing");
     factory.registerCreator<Circle>("Thing");
-    std::unique_ptr<Shape> thing(factory.create<Shape>("Thing"));
+    PoolPtr<Shape> thing(factory.create<Shape>("Thing"));
     EXPECT_EQ(typeid(*thing), typeid(Box));
 }
 
@@ -57,7 +69,7 @@ TEST(ObjectFactory, NamesAndClonesByDynamicClass)
     box.mAngle = 30;
     box.mName = "b";
     const Shape& asShape = box;
-    std::unique_ptr<Shape> copy(factory.clone<Shape>(asShape));
+    PoolPtr<Shape> copy(factory.clone<Shape>(asShape));
     auto* boxCopy = dynamic_cast<Box*>(copy.get());
     ASSERT_NE(boxCopy, nullptr);
     EXPECT_EQ(boxCopy->mRect, box.mRect);
@@ -67,7 +79,7 @@ TEST(ObjectFactory, NamesAndClonesByDynamicClass)
     // A class without a creator is copied as the base.
     Triangle triangle;
     triangle.mName = "t";
-    std::unique_ptr<Shape> base(factory.clone<Shape>(static_cast<const Shape&>(triangle)));
+    PoolPtr<Shape> base(factory.clone<Shape>(static_cast<const Shape&>(triangle)));
     EXPECT_EQ(typeid(*base), typeid(Shape));
     EXPECT_EQ(base->mName, "t");
 }

@@ -82,14 +82,14 @@ TEST_F(ArchiveTest, WritesAndReadsBack)
     scene.mOrigin = {1.5f, -2.0f};
     scene.mBounds = {1, 2, 3, 4};
     scene.mTint = Color::fromBytes(10, 20, 30, 40);
-    auto* main = new Box;
+    auto* main = KX::constructObject<Box>();
     main->mRect = {5, 6, 7, 8};
     main->mAngle = 12.5f;
     main->mName = "main";
     scene.mMain = main;
-    auto* circle = new Circle;
+    auto* circle = KX::constructObject<Circle>();
     circle->mRadius = 3;
-    auto* triangle = new Triangle; // not registered
+    auto* triangle = KX::constructObject<Triangle>(); // not registered
     triangle->mName = "tri";
     scene.mShapes = {circle, triangle};
     scene.adopt();
@@ -403,9 +403,9 @@ private:
 TEST(VisitorArchive, VisitsInMemberOrder)
 {
     Scene scene;
-    auto* main = new Box;
+    auto* main = KX::constructObject<Box>();
     scene.mMain = main;
-    scene.mShapes = {new Circle};
+    scene.mShapes = {KX::constructObject<Circle>()};
     scene.adopt();
     scene.mCurve.mLinesCount = 1;
     scene.mCurve.addKey(0, 0, 1.0f);

@@ -10,6 +10,7 @@
 #include "archive_test_classes.h"
 #include "files/file_system.h"
 #include "core/stack_allocator.h"
+#include "particles/particle_pool.h"
 
 namespace {
 
@@ -49,6 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
+    // The inputs before must not fill the pool: a fresh one once half of it is used (the
+    // objects of an input end with it).
+    static std::unique_ptr<KX::ParticlePool> pool;
+    if (!pool || pool->used() > KX::ParticlePool::CAPACITY / 2) {
+        pool.reset();
+        pool = std::make_unique<KX::ParticlePool>();
+    }
     try {
         archive_test::exerciseScene("fuzz");
     } catch (const FatalReport&) {

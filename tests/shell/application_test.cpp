@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sched.h>
 #include <string>
 #include <vector>
 
 #include "application.h"
+#include "archives/object_factory.h"
+#include "game_application.h"
+#include "particles/particle_emitter.h"
+#include "particles/particle_fx.h"
+#include "particles/particle_system.h"
+#include "player/game_properties.h"
 #include "files/file_system.h"
 #include "input/input_manager.h"
 #include "core/job_manager.h"
@@ -59,7 +66,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
         "create KX::LexBindedFunctionManager",                  "create KX::JobManager",
         "create KX::TimerManager",  "create KX::FileSystem",    "create KX::TextManager",
         "create KX::ConfigManager", "create KX::RenderSystem", "create KX::SoundManager",  "create KX::ResourceScopeStack",
-        "create KX::InputManager", "create KX::SpriteManager", "create KX::TextureManager",
+        "create KX::ParticleSystem", "create KX::InputManager", "create KX::SpriteManager", "create KX::TextureManager",
         "create KX::UIManager",    "create KX::UIFontManager"};
     EXPECT_EQ(gSteps, created);
 
@@ -87,7 +94,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::Font", "delete KX::UIFontManager", "delete KX::UIManager", "delete KX::SpriteManager", "delete KX::TextureManager",
+        "delete KX::Font", "delete KX::UIFontManager", "delete KX::UIManager", "delete KX::ParticleSystem", "delete KX::SpriteManager", "delete KX::TextureManager",
         "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack",
         "delete KX::InputManager", "delete KX::ConfigManager", "delete KX::FileSystem",
         "delete KX::TextManager", "delete KX::TimerManager", "delete KX::JobManager",
@@ -160,6 +167,33 @@ TEST(Application, WhileAJobRunsTheTickAndTheFrameAreTheLoadingOnes)
     EXPECT_EQ(app.mRenders, 1);
     EXPECT_EQ(app.mJobManager->jobCount(), 0u);
     app.destroyEngine();
+}
+
+TEST(Application, TheTickAdvancesTheLayeredEffects)
+{
+    RecordingApplication app;
+    ASSERT_EQ(KX::ParticleSystem::instance, app.mParticleSystem);
+    auto* effect = KX::constructObject<KX::ParticleFX>();
+    auto* emitter = KX::constructObject<KX::ParticleEmitter>(); // looped: never dies
+    effect->mParticleEmitters.push_back(emitter);
+    effect->onLoaded();
+    app.mParticleSystem->mAutoUpdate = false;
+    app.mParticleSystem->attachParticleFX(effect, 1);
+    app.tick();
+    EXPECT_FLOAT_EQ(emitter->time(), std::min(app.mTimerManager->mFrameTime, 0.1f));
+    KX::destroyObject(effect);
+    app.destroyEngine();
+}
+
+TEST(GameApplication, CreateLeavesEffectsToTheirOwners)
+{
+    gGameProperties = new GameProperties();
+    GameApplication app;
+    EXPECT_TRUE(app.mParticleSystem->mAutoUpdate);
+    app.create();
+    EXPECT_FALSE(app.mParticleSystem->mAutoUpdate);
+    app.destroyEngine(); // the game's destroy saves and deletes the properties
+    EXPECT_EQ(gGameProperties, nullptr);
 }
 
 TEST(Application, ActivationFollowsActivateAndDeactivate)

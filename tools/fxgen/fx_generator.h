@@ -4,27 +4,52 @@
 #include <variant>
 #include <vector>
 
-#include "math/color.h"
 #include "animation/timed_value_interval.h"
+#include "math/color.h"
 
-// Builds effect-file members from a small text description and writes them through the xml
-// output archive, so every member of every object is present in the file.
+namespace KX {
+class ParticleFX;
+}
+
+// Builds an effect file from a small text description and writes it through the xml output
+// archive. Every object starts with its class's defaults and every member is written, so a
+// description names only what differs.
 //
-// The description is a list of blocks, written below "root" in their order:
+// The description is a list of blocks, written below "root" in their order. "#" starts a
+// comment.
 //
-//   curve <name>                       a float curve
-//     lines <n>                        line count (1 to 1024; default 1)
-//     min <v> / max <v>                range (defaults 0 and 100)
-//     single <true|false>              only line 0 counts
-//     key <line> <time> <value>        one key
-//     midpoint                         one constant line per line at the middle of the range
+//   effect                             the element "ParticleFX" (at most one)
+//     <member> <value>                 any member of the effect, by its serialised name
+//     emitter [<class>]                an emitter of mParticleEmitters: ParticlePointEmitter,
+//       <member> <value>                 ParticleBoxEmitter, ParticleQuadEmitter,
+//       affector [<class>]               ParticleCircleEmitter, or the base emitter without one
+//         <member> <value>             an affector of mParticleAffectors (a class of the seven,
+//       end                              or the base affector without one)
+//     end
 //   end
-//   colorcurve <name>                  the same with colours written as <a> <r> <g> <b>
 //
-// "#" starts a comment. Every line of a curve must end up with at least one key.
+// Values: int, float; bool as true or false; a string as one word (or nothing for empty); a
+// vector as x y; a rectangle as left top right bottom; a colour as a r g b (0 to 255); a value
+// range as min-x min-y max-x max-y. A curve member takes one value (a constant), or nothing and
+// then a block of curve settings closed by "end":
+//
+//   lines <n>                        line count (1 to 1024; default 1)
+//   min <v> / max <v>                range, used by midpoint (defaults: the member's own)
+//   single <true|false>              only line 0 counts
+//   key <line> <time> <value>        one key
+//   midpoint                         one constant line per line at the middle of the range
+//
+// Every line of a curve must end up with at least one key. For files of curves alone, the
+// top-level blocks "curve <name>" and "colorcurve <name>" hold the same settings.
 class FxGenerator {
 public:
-    // False with error() set (line number and reason) when the description is not valid.
+    FxGenerator() = default;
+    ~FxGenerator();
+    FxGenerator(const FxGenerator&) = delete;
+    FxGenerator& operator=(const FxGenerator&) = delete;
+
+    // False with error() set (line number and reason) when the description is not valid. Needs
+    // the particle pool and an object factory that knows the particle classes.
     bool parse(const std::string& description);
     const std::string& error() const { return mError; }
 
@@ -37,14 +62,14 @@ private:
         std::string name;
         KX::TimedValueInterval<T> curve;
     };
-    using AnyItem = std::variant<Item<float>, Item<KX::Color>>;
+    struct EffectItem {
+    };
+    using AnyItem = std::variant<Item<float>, Item<KX::Color>, EffectItem>;
+    struct Parser;
 
-    bool fail(int line, const std::string& reason);
-    template <class T>
-    bool parseCurveLine(Item<T>& item, const std::vector<std::string>& words, int line);
-    template <class T>
-    bool finishCurve(Item<T>& item, int line);
+    void clear();
 
     std::vector<AnyItem> mItems;
+    KX::ParticleFX* mEffect = nullptr;
     std::string mError;
 };

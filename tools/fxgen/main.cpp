@@ -6,6 +6,8 @@
 
 #include "fx_generator.h"
 #include "archives/object_factory.h"
+#include "particles/particle_pool.h"
+#include "particles/particle_system.h"
 
 int main(int argc, char** argv)
 {
@@ -21,8 +23,11 @@ int main(int argc, char** argv)
     std::ostringstream text;
     text << in.rdbuf();
 
-    // The output archive names registered classes through the factory.
+    // The objects come from the particle pool and the factory, which also names their classes
+    // in the file.
+    KX::ParticlePool pool;
     KX::ObjectFactory factory;
+    KX::ParticleSystem::registerParticleClasses(factory);
     FxGenerator generator;
     if (!generator.parse(text.str())) {
         std::fprintf(stderr, "%s: %s\n", argv[1], generator.error().c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "archives/object_factory.h"
 #include "core/engine_assert.h"
 #include "core/string_utils.h"
 
@@ -58,8 +59,11 @@ TimedValueInterval<T>& TimedValueInterval<T>::operator=(const TimedValueInterval
     const size_t lines = size_t(std::max(mLinesCount, 0));
     mValues.resize(lines);
     for (size_t j = 0; j < lines && j < other.mValues.size(); ++j) {
-        for (const timevalue* key : other.mValues[j])
-            mValues[j].push_back(newKey(key->time, key->value));
+        mValues[j].reserve(other.mValues[j].size());
+        for (const timevalue* key : other.mValues[j]) {
+            if (timevalue* copy = newKey(key->time, key->value))
+                mValues[j].push_back(copy);
+        }
     }
     return *this;
 }
@@ -67,10 +71,11 @@ TimedValueInterval<T>& TimedValueInterval<T>::operator=(const TimedValueInterval
 template <class T>
 typename TimedValueInterval<T>::timevalue* TimedValueInterval<T>::newKey(int time, T value)
 {
-    mKeys.push_back(std::make_unique<timevalue>());
-    timevalue* key = mKeys.back().get();
-    key->time = time;
-    key->value = value;
+    timevalue* key = constructObject<timevalue>();
+    if (key) {
+        key->time = time;
+        key->value = value;
+    }
     return key;
 }
 
@@ -95,26 +100,28 @@ T TimedValueInterval<T>::lineValue(int line, int time) const
 
     // Keys need not be sorted. Lower: the last of the latest keys at or before the time (else the
     // first earliest key); upper: the first of the earliest keys after it (else the lower key).
-    const timevalue* lower = keys[0];
-    for (const timevalue* key : keys) {
-        if (key->time < lower->time)
-            lower = key;
-    }
-    for (const timevalue* key : keys) {
-        if (key->time <= time && key->time >= lower->time)
-            lower = key;
-    }
+    // One pass finds all three.
+    const timevalue* earliest = keys[0];
+    const timevalue* lower = nullptr;
     const timevalue* upper = nullptr;
     for (const timevalue* key : keys) {
-        if (key->time > time && (!upper || key->time < upper->time))
+        if (key->time < earliest->time)
+            earliest = key;
+        if (key->time <= time) {
+            if (!lower || key->time >= lower->time)
+                lower = key;
+        } else if (!upper || key->time < upper->time) {
             upper = key;
+        }
     }
+    if (!lower)
+        lower = earliest;
     if (!upper)
         upper = lower;
     if (upper->time == lower->time)
         return lower->value;
 
-    const float x = float(double(int64_t(upper->time) - time) / double(int64_t(upper->time) - lower->time));
+    const float x = float(int64_t(upper->time) - time) / float(int64_t(upper->time) - lower->time);
     if constexpr (std::is_same_v<T, Color>)
         return upper->value * Color::fromGrey(1.0f - x) + lower->value * Color::fromGrey(x);
     else
@@ -158,7 +165,8 @@ void TimedValueInterval<T>::addKey(int line, int time, T value)
     KX_CHECK(line >= 0 && line < mLinesCount, "");
     while (mValues.size() <= size_t(line))
         mValues.emplace_back();
-    mValues[size_t(line)].push_back(newKey(time, value));
+    if (timevalue* key = newKey(time, value))
+        mValues[size_t(line)].push_back(key);
 }
 
 template <class T>
@@ -195,20 +203,13 @@ template <class T>
 void TimedValueInterval<T>::clear()
 {
     mValues.clear();
-    mKeys.clear();
 }
 
 template <class T>
-void TimedValueInterval<T>::adoptLoadedKeys(const std::string& fileName)
+void TimedValueInterval<T>::checkLoadedLines(const std::string& fileName) const
 {
     if (mLinesCount > MAX_LINES)
         KX_FATAL(formatString("Too many curve lines (%i) in xml file: %s", mLinesCount, fileName.c_str()).c_str());
-    // The reader replaced every line; the keys it made are this curve's now.
-    mKeys.clear();
-    for (const std::vector<timevalue*>& line : mValues) {
-        for (timevalue* key : line)
-            mKeys.emplace_back(key);
-    }
 }
 
 template class TimedValueInterval<float>;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -15,8 +14,10 @@ namespace KX {
 // A quantity over a lifetime: one or more piecewise-linear lines of keys over the time axis 0 to
 // 100 (per cent), evaluated as the average of the lines. T is float or Color.
 //
-// Keys are owned by the curve for now (mKeys); line entries only point at them. Clearing drops the
-// pointers; the keys go with the curve.
+// Keys live in the particle pool, like every other particle object: lines only point at them,
+// clearing or destroying a curve drops the pointers and the keys stay where they are. A key the
+// pool refuses is left out of its line (an effect's copy notices the refusal; a file read reports
+// it as fatal), so a line never holds a null key.
 template <class T>
 class TimedValueInterval {
 public:
@@ -59,7 +60,7 @@ public:
         archive & nvp("mValues", mValues) & nvp("mLinesCount", mLinesCount) & nvp("mMinValue", mMinValue) &
             nvp("mMaxValue", mMaxValue) & nvp("mSingleLine", mSingleLine);
         if constexpr (std::is_same_v<Archive, XmlIArchive>)
-            adoptLoadedKeys(archive.fileName());
+            checkLoadedLines(archive.fileName());
     }
 
     std::vector<std::vector<timevalue*>> mValues;
@@ -69,12 +70,9 @@ public:
     bool mSingleLine = false;
 
 private:
-    timevalue* newKey(int time, T value);
-    // Takes over the keys the reader made and checks the line count.
-    void adoptLoadedKeys(const std::string& fileName);
-    int divisor() const;
-
-    std::vector<std::unique_ptr<timevalue>> mKeys;
+    // Null when the pool refuses the key.
+    static timevalue* newKey(int time, T value);
+    void checkLoadedLines(const std::string& fileName) const;
 };
 
 template <>

@@ -19,3 +19,18 @@
     void serialize(::KX::VisitorArchive& archive) override { serializeMembers(archive); }         \
     void serialize(::KX::XmlIArchive& archive) override { serializeMembers(archive); }            \
     void serialize(::KX::XmlOArchive& archive) override { serializeMembers(archive); }
+
+// The same, declared in the class and defined in its source file with KX_SERIALIZE_DEFINE, for
+// classes whose members need types that their header only declares.
+#define KX_SERIALIZE_DECLARE_VIRTUALS                                                              \
+    virtual void serialize(::KX::VisitorArchive& archive);                                        \
+    virtual void serialize(::KX::XmlIArchive& archive);                                           \
+    virtual void serialize(::KX::XmlOArchive& archive);
+#define KX_SERIALIZE_DECLARE_OVERRIDES                                                             \
+    void serialize(::KX::VisitorArchive& archive) override;                                       \
+    void serialize(::KX::XmlIArchive& archive) override;                                          \
+    void serialize(::KX::XmlOArchive& archive) override;
+#define KX_SERIALIZE_DEFINE(Class)                                                                 \
+    void Class::serialize(::KX::VisitorArchive& archive) { serializeMembers(archive); }           \
+    void Class::serialize(::KX::XmlIArchive& archive) { serializeMembers(archive); }              \
+    void Class::serialize(::KX::XmlOArchive& archive) { serializeMembers(archive); }

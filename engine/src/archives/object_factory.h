@@ -2,22 +2,34 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
 
 #include "core/singleton.h"
+#include "particles/particle_pool.h"
 
 namespace KX {
 
-// Where every object that the factory or the xml reader makes comes from. Until the particle pool
-// exists these are plain heap objects owned by whoever keeps the pointer; the pool will take this
-// over (and then returns null when it is full).
+// Where every object that the factory or the xml reader makes comes from: a block of the particle
+// pool. Null when there is no pool or it cannot give the bytes.
 template <class T, class... Args>
 T* constructObject(Args&&... args)
 {
-    return new T(std::forward<Args>(args)...);
+    static_assert(alignof(T) <= ParticlePool::ALIGNMENT);
+    ParticlePool* pool = ParticlePool::instance;
+    void* block = pool ? pool->allocate(sizeof(T)) : nullptr;
+    return block ? new (block) T(std::forward<Args>(args)...) : nullptr;
+}
+
+// Ends an object made by constructObject; its bytes stay with the pool.
+template <class T>
+void destroyObject(T* object)
+{
+    if (object)
+        object->~T();
 }
 
 namespace detail {

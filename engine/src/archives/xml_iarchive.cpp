@@ -172,6 +172,20 @@ int XmlIArchive::elementCount(const std::string& name)
     return count;
 }
 
+uint64_t XmlIArchive::poolRefusals()
+{
+    return ParticlePool::instance ? ParticlePool::instance->refusals() : UINT64_MAX;
+}
+
+void XmlIArchive::failedObject(const std::string& className, uint64_t refusalsBefore) const
+{
+    if (!ParticlePool::instance || poolRefusals() != refusalsBefore)
+        KX_FATAL(formatString("The particle pool cannot hold an object of class \"%s\" from xml file: %s",
+                              className.c_str(), mFileName.c_str()).c_str());
+    KX_FATAL(formatString("Failed to create object of class \"%s\" from xml file: %s", className.c_str(),
+                          mFileName.c_str()).c_str());
+}
+
 void XmlIArchive::load(nvp<int> pair)
 {
     *pair.second = parseInt(attributeText(pair.first, "v"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -54,19 +55,20 @@ public:
     }
 
     // A pointer: "class_name" picks the class (empty: the declared class itself); the object's
-    // members share its element. A class that cannot be made ends the load with a fatal report.
+    // members share its element. The object comes from the particle pool. A class that cannot be
+    // made, or a pool that cannot hold it, ends the load with a fatal report.
     template <class T>
     void load(nvp<T*> pair)
     {
         const std::string className = child(pair.first).attribute("class_name").value();
+        const uint64_t refusals = poolRefusals();
         T* object = nullptr;
         if (className.empty())
             object = constructObject<T>();
         else if (ObjectFactory::instance)
             object = ObjectFactory::instance->create<T>(className);
         if (!object)
-            KX_FATAL(formatString("Failed to create object of class \"%s\" from xml file: %s",
-                                  className.c_str(), mFileName.c_str()).c_str());
+            failedObject(className, refusals);
         *pair.second = object;
         load(nvp<T>(pair.first, *object));
     }
@@ -98,6 +100,9 @@ private:
     const char* attributeText(const std::string& name, const char* attribute) const;
     // "sz" of the current element, checked against the limits.
     int elementCount(const std::string& name);
+    // Refusals of the particle pool so far (all of them when there is no pool).
+    static uint64_t poolRefusals();
+    [[noreturn]] void failedObject(const std::string& className, uint64_t refusalsBefore) const;
 
     std::string mFileName;
     pugi::xml_document mDocument;

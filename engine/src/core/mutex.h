@@ -4,10 +4,18 @@
 
 namespace KX {
 
-// A plain (non-recursive) POSIX mutex.
+// A POSIX mutex; plain unless asked to be recursive.
 class Mutex {
 public:
-    Mutex() { pthread_mutex_init(&mMutex, nullptr); }
+    explicit Mutex(bool recursive = false)
+    {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        if (recursive)
+            pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+        pthread_mutex_init(&mMutex, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+    }
     ~Mutex() { pthread_mutex_destroy(&mMutex); }
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;

@@ -10,6 +10,8 @@ uint8_t channelFromFloat(float value)
 {
     // trunc toward zero, then modulo 256 (a negative value wraps).
     const double t = std::trunc(double(value) * 255.0);
+    if (t >= 0.0 && t < 256.0) // the usual case, a weight or a channel: no wrap to take
+        return uint8_t(t);
     if (!std::isfinite(t))
         return 0;
     const long long whole = static_cast<long long>(std::fmod(t, 256.0));
@@ -34,6 +36,12 @@ Color::Color(float red, float green, float blue, float alpha)
     : mValue((uint32_t(channelFromFloat(alpha)) << 24) | (uint32_t(channelFromFloat(red)) << 16) |
              (uint32_t(channelFromFloat(green)) << 8) | uint32_t(channelFromFloat(blue)))
 {
+}
+
+Color Color::fromGrey(float f)
+{
+    const uint8_t c = channelFromFloat(f);
+    return fromBytes(c, c, c, c);
 }
 
 Color Color::fromBytes(uint8_t a, uint8_t r, uint8_t g, uint8_t b)

@@ -14,7 +14,8 @@ public:
     // Each channel is trunc(value * 255) modulo 256.
     Color(float red, float green, float blue, float alpha);
 
-    static Color fromGrey(float f) { return Color(f, f, f, f); }
+    // All four channels from f.
+    static Color fromGrey(float f);
     static Color fromBytes(uint8_t a, uint8_t r, uint8_t g, uint8_t b);
 
     uint8_t alpha() const { return uint8_t(mValue >> 24); }

@@ -1,0 +1,162 @@
+// One emitter of 10,000 live particles with a gravity and a rotate affector: its update and the
+// submission of its sprites to the recording device, per frame of 1/60 s. Also counts the heap
+// allocations made inside the measured frames (the target is none).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "archives/object_factory.h"
+#include "core/random.h"
+#include "core/stack_allocator.h"
+#include "core/window_info.h"
+#include "files/file_system.h"
+#include "particles/particle_affectors.h"
+#include "particles/particle_emitters.h"
+#include "particles/particle_pool.h"
+#include "particles/particle_system.h"
+#include "platform/recording_device.h"
+#include "render/render_system.h"
+#include "render/sprite_manager.h"
+#include "textures/texture_manager.h"
+#include "common/png_encoder.h"
+
+namespace {
+
+std::atomic<long long> gAllocations{0};
+
+constexpr int PARTICLES = 10000;
+constexpr float STEP = 1.0f / 60.0f;
+
+} // namespace
+
+// Every allocation of the process goes through these while the benchmark runs. (The compiler
+// cannot see that malloc and free pair up behind them.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    ++gAllocations;
+    if (void* p = std::aligned_alloc(std::size_t(alignment), (size + std::size_t(alignment) - 1) / std::size_t(alignment) * std::size_t(alignment)))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+void BM_EmitterOf10000Particles(benchmark::State& state)
+{
+    // An 8 x 8 textured sprite from a script of its own, as the effects have.
+    const std::string stem = "/tmp/kx_particle_bench_" + std::to_string(getpid());
+    std::ofstream(stem + ".lua") << "spark = { Image0 = 'spark_png', Size = {8, 8} }\n";
+    tools::writePngFile(stem + ".png", 8, 8, std::vector<uint8_t>(8 * 8 * 4, 0xFF));
+    KX::EngineAllocators allocators;
+    allocators.init();
+    KX::FileSystem files;
+    files.setEntry("default", "spark_lua", stem + ".lua");
+    files.setEntry("default", "spark_png", stem + ".png");
+    KX::SpriteManager sprites;
+    KX::TextureManager textures;
+    WindowInfo window;
+    window.mWidth = 1024;
+    window.mHeight = 768;
+    KX::RenderSystem renderSystem(&window, nullptr);
+    renderSystem.setTextureProvider(&textures);
+    auto device = std::make_unique<platform::RecordingDevice>();
+    device->mCaptureVertices = false;
+    platform::RecordingDevice* recorder = device.get();
+    renderSystem.init(std::move(device), 1024, 768);
+    KX::ObjectFactory factory;
+    KX::ParticleSystem system;
+    KX::srand(1);
+
+    KX::ParticleBoxEmitter emitter;
+    emitter.mRect = KX::Rect(0, 0, 1024, 200);
+    emitter.mMaxParticlesCount = PARTICLES;
+    emitter.mEmitRate = KX::TimedValueInterval<float>(8000.0f, 8000.0f);
+    emitter.mInitialLifeTime = KX::TimedValueInterval<float>(2.0f, 2.0f);
+    emitter.mSpriteFileName = "spark_lua";
+    emitter.mSpriteTableName = "spark";
+    auto* gravity = KX::constructObject<KX::ParticleGravityAffector>();
+    gravity->mForce = KX::TimedValueInterval<float>(60.0f, 60.0f);
+    auto* rotate = KX::constructObject<KX::ParticleRotateAffector>();
+    emitter.mParticleAffectors = {gravity, rotate};
+    emitter.init();
+
+    int draws = 0;
+    auto frame = [&] {
+        emitter.update(STEP);
+        renderSystem.beginFrame();
+        emitter.draw(KX::Vector2(0.0f, 0.0f));
+        renderSystem.flush();
+        draws = renderSystem.mDipCount;
+        renderSystem.endFrame();
+        recorder->clearLog();
+    };
+    // Until every slot is live and the logs have their size.
+    for (int i = 0; i < 240; ++i)
+        frame();
+
+    long long allocations = 0;
+    int live = 0;
+    for (auto _ : state) {
+        const long long before = gAllocations.load();
+        frame();
+        allocations += gAllocations.load() - before;
+        live = emitter.liveCount();
+    }
+    std::remove((stem + ".lua").c_str());
+    std::remove((stem + ".png").c_str());
+    state.counters["live_particles"] = live;
+    state.counters["draws_per_frame"] = draws;
+    state.counters["allocations_per_frame"] = double(allocations) / double(state.iterations());
+    state.counters["ns_per_particle"] =
+        benchmark::Counter(double(state.iterations()) * live, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_EmitterOf10000Particles)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,7 @@
+-- Package list of the particle effects written by tools/fxgen (resource name -> file under the
+-- data root), one entry per effects/NAME.fxd.
+name = "default"
+filelist = {
+    { name = "field_fx", filename = "effects/field_fx.xml" },
+    { name = "hint_fx", filename = "effects/hint_fx.xml" },
+}
