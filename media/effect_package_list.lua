@@ -4,4 +4,5 @@ name = "default"
 filelist = {
     { name = "field_fx", filename = "effects/field_fx.xml" },
     { name = "hint_fx", filename = "effects/hint_fx.xml" },
+    { name = "ui_gallery_fx", filename = "effects/ui_gallery_fx.xml" },
 }

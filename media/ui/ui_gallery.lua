@@ -61,6 +61,8 @@ UIGallery = {
           position = {340, 402}, states = shown("galleryCheckThumb") },
 
         label("galleryEffectsHeading", "#UI_GALLERY_EFFECTS", "heading", 40, 458, 640, 30),
+        { id = "galleryEffect", class = "UIParticleFX", filename = "ui_gallery_fx", position = {360, 516},
+          states = shown("galleryEffect") },
         label("galleryHint", "#UI_GALLERY_HINT", "small", 40, 560, 640, 24),
     },
     states = {

@@ -1,11 +1,15 @@
 // Labels, font presets and sprite widgets: keys from scripts and recorded draws.
 #include <gtest/gtest.h>
 
+#include "particles/particle_emitter.h"
+#include "particles/particle_fx.h"
+#include "particles/particle_system.h"
 #include "render/sprite.h"
 #include "render/sprite_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_label.h"
+#include "ui/ui_particle_fx.h"
 #include "ui/ui_sprite.h"
 #include "ui_fixture.h"
 
@@ -304,6 +308,68 @@ TEST_F(UISpriteTest, SetSpriteHandsOwnershipToItsGiver)
         EXPECT_TRUE(sprites.owns(owned));
     }
     EXPECT_FALSE(sprites.owns(owned)); // its own sprite goes with the widget
+}
+
+TEST_F(UIDisplayTest, ParticleWidgetsDrawTheirEffectAtTheirPlaceFadedWithThem)
+{
+    UIWidget* window = loadRoot(R"(
+W = { id = 'W', class = 'UIWidget', position = {100, 50},
+      childs = { { id = 'fx', class = 'UIParticleFX', filename = 'hint_fx', position = {20, 30} } } }
+)",
+                                "W");
+    auto* fx = window->findChild<KX::UIParticleFX>("fx");
+    ASSERT_NE(fx, nullptr);
+    ASSERT_NE(fx->mEffect, nullptr);
+    KX::ParticleEmitter& emitter = *fx->mEffect->mParticleEmitters.at(0);
+    fx->mTransparency = 1.0f;
+
+    // A restarted effect draws its first record; moving the widget moves the drawing.
+    const auto here = drawn(fx);
+    ASSERT_FALSE(here.empty());
+    EXPECT_EQ(fx->mEffect->mPosition, Vector2(120, 80));
+    fx->mPosition = Vector2(220, 30);
+    const auto there = drawn(fx);
+    ASSERT_EQ(there.size(), here.size());
+    for (size_t i = 0; i < here.size(); ++i) {
+        EXPECT_FLOAT_EQ(there[i].x, here[i].x + 200) << i;
+        EXPECT_FLOAT_EQ(there[i].y, here[i].y) << i;
+    }
+
+    // Every emitter takes the widget's alpha times its transparency.
+    fx->mColor = KX::Color::fromBytes(128, 255, 255, 255);
+    fx->mTransparency = 0.5f;
+    drawn(fx);
+    for (KX::ParticleEmitter* e : fx->mEffect->mParticleEmitters)
+        EXPECT_NEAR(e->alpha(), 128.0f / 255.0f * 0.5f, 1e-6f);
+
+    // Nearly transparent: not drawn, still running; transparent: stopped.
+    fx->mTransparency = 0.005f;
+    const float before = emitter.time();
+    fx->update(0.1f);
+    EXPECT_GT(emitter.time(), before);
+    EXPECT_TRUE(drawn(fx).empty());
+    fx->mTransparency = 0.0f;
+    const float stopped = emitter.time();
+    fx->update(0.1f);
+    EXPECT_EQ(emitter.time(), stopped);
+
+    // The effect goes back to the particle system with the widget.
+    const size_t released = KX::ParticleSystem::instance->releasedCount();
+    ui().destroyRoot(window);
+    EXPECT_EQ(KX::ParticleSystem::instance->releasedCount(), released + 1);
+
+    // Without an effect (the pool was full) it draws, updates and goes without one.
+    KX::UIParticleFX empty("empty", nullptr, nullptr);
+    EXPECT_TRUE(drawn(&empty).empty());
+    empty.update(0.1f);
+}
+
+TEST_F(UIDisplayTest, AParticleWidgetWithoutAFileIsFatal)
+{
+    answerFatalWithCancel();
+    write("fx_ui", "W = { id = 'W', class = 'UIWidget', childs = { { id = 'fx', class = 'UIParticleFX' } } }");
+    EXPECT_EXIT(ui().loadScript("fx_ui", "W", nullptr, "default"), ::testing::ExitedWithCode(255),
+                "Failed to read filename for UIParticleFX");
 }
 
 } // namespace

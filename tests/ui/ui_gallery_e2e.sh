@@ -3,7 +3,8 @@
 #   ui_gallery_e2e.sh GAME CLOSER SHOT_DIR
 # Starts the game with --ui-gallery on a 1024 x 768 screen (full screen: window pixels are
 # virtual pixels), waits for the window to fade in, moves the real pointer over a picture whose
-# hover state tints it and reads the tint back from a screenshot. Leaves the last screenshot in
+# hover state tints it and reads the tint back from a screenshot; the particle widget's glints
+# must light up its corner of the dark panel. Leaves the last screenshot in
 # SHOT_DIR/ui_gallery.png.
 set -euo pipefail
 game=$1 closer=$2 shot_dir=$3
@@ -18,6 +19,8 @@ export ALSOFT_DRIVERS=null
 probe_x=292 probe_y=445
 # Inside the panel, clear of every picture and text.
 panel_x=800 panel_y=640
+# Around the particle widget "galleryEffect" at (360, 516) in the window.
+effect_area=160x120+432+530
 
 shoot() { import -window root "$work/shot.png" 2>/dev/null; }
 pixel() { # x y -> "r g b" of the last screenshot
@@ -45,6 +48,16 @@ done
 [[ -n $base && $base == "$previous" ]] || fail "the gallery did not show (panel pixel: $r $g $b)"
 read -r br bg bb <<<"$base" || true
 (( bb > br + 40 )) || fail "the picture is not the violet button: $base"
+
+# The effect's additive glints are far brighter than the glass around them.
+lit=""
+for _ in $(seq 200); do
+    shoot
+    brightest=$(convert "$work/shot.png" -crop $effect_area -colorspace gray -format '%[fx:int(255*maxima)]' info:)
+    (( brightest > 160 )) && { lit=yes; break; }
+    sleep 0.1
+done
+[[ -n $lit ]] || fail "the particle widget lit nothing (brightest grey $brightest)"
 
 # Hovered: the same texel times the tint.
 xdotool mousemove $probe_x $probe_y

@@ -12,6 +12,7 @@
 #include "ui/ui_controller.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_label.h"
+#include "ui/ui_particle_fx.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_widget.h"
 
@@ -58,6 +59,7 @@ UIManager::UIManager() : mController(std::make_unique<UIPCController>()),
 {
     registerWidgetClass("UIWidget", createPlainWidget);
     registerWidgetClass("UISprite", UISprite::create);
+    registerWidgetClass("UIParticleFX", UIParticleFX::create);
     registerWidgetClass("UILabel", UILabel::create);
 
     registerWindowCommand("hide", this, &UIManager::hide);
