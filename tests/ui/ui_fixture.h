@@ -152,12 +152,12 @@ protected:
     // An opaque white RGBA picture.
     void writePicture(const std::string& name, int width, int height)
     {
-        fixtures::PngSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.colorType = 6; // RGBA
-        spec.samples.assign(size_t(width) * size_t(height) * 4, 0xFF);
-        writeBytes(name, fixtures::writePng(spec));
+        fixtures::PngSpec picture;
+        picture.width = width;
+        picture.height = height;
+        picture.colorType = 6; // RGBA
+        picture.samples.assign(size_t(width) * size_t(height) * 4, 0xFF);
+        writeBytes(name, fixtures::writePng(picture));
     }
 
     // The script "test_ui" holding the given text, and its table as a root.
