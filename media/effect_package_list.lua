@@ -7,4 +7,5 @@ filelist = {
     { name = "chip_burst_fx", filename = "effects/chip_burst_fx.xml" },
     { name = "ice_shatter_fx", filename = "effects/ice_shatter_fx.xml" },
     { name = "torch_flame_fx", filename = "effects/torch_flame_fx.xml" },
+    { name = "ui_gallery_fx", filename = "effects/ui_gallery_fx.xml" },
 }
