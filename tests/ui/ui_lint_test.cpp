@@ -40,10 +40,11 @@ struct Phase {
 };
 const Phase PHASES[] = {
     {"engine", {}}, // the UI manager's show, showForcibly, hide and hideForcibly only
+    {"gallery", {"galleryLog"}}, // the debug gallery's own
 };
 // The stage each script loads in; a script not listed loads with the engine's commands only.
 const std::map<std::string, std::string> SCRIPT_PHASES = {
-    {"ui_gallery_ui", "engine"},
+    {"ui_gallery_ui", "gallery"},
 };
 // The signals a class keeps; an event on any other slot, or on a class not listed, connects
 // nothing.
