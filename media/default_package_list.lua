@@ -6,4 +6,7 @@ filelist = {
     -- a language without its own texts shows the English ones
     { name = "strings_xml", filename = "en/strings.xml" },
     { name = "achievements_lua", filename = "achievements.lua" },
+    -- the field's tuning and every kind of chip
+    { name = "gamefield_lua", filename = "gamefield.lua" },
+    { name = "chip_prototypes_lua", filename = "chip_prototypes.lua" },
 }

@@ -3,6 +3,7 @@
 name = "default"
 filelist = {
     { name = "balls_fx", filename = "effects/balls_fx.xml" },
+    { name = "chip_burst_fx", filename = "effects/chip_burst_fx.xml" },
     { name = "combo3_fx", filename = "effects/combo3_fx.xml" },
     { name = "combo4_fx", filename = "effects/combo4_fx.xml" },
     { name = "combo5_fx", filename = "effects/combo5_fx.xml" },
@@ -18,6 +19,7 @@ filelist = {
     { name = "flask_fx", filename = "effects/flask_fx.xml" },
     { name = "group_destroyer_fx", filename = "effects/group_destroyer_fx.xml" },
     { name = "hint_fx", filename = "effects/hint_fx.xml" },
+    { name = "ice_shatter_fx", filename = "effects/ice_shatter_fx.xml" },
     { name = "inscription_fx", filename = "effects/inscription_fx.xml" },
     { name = "level_complete_fx", filename = "effects/level_complete_fx.xml" },
     { name = "no_moves_fx", filename = "effects/no_moves_fx.xml" },
@@ -29,4 +31,6 @@ filelist = {
     { name = "time_is_up_fx", filename = "effects/time_is_up_fx.xml" },
     { name = "time_star_fx", filename = "effects/time_star_fx.xml" },
     { name = "time_trail_fx", filename = "effects/time_trail_fx.xml" },
+    { name = "torch_flame_fx", filename = "effects/torch_flame_fx.xml" },
+    { name = "ui_gallery_fx", filename = "effects/ui_gallery_fx.xml" },
 }

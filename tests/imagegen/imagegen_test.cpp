@@ -120,7 +120,8 @@ TEST(ImagegenRaster, GradientsShadowsAndNoise)
 const char* const DESCRIPTION = R"(
 padding = 1
 pictures = {
-    { name = "tall", size = {4, 10}, sprite = { rotCenter = {0, 0}, BlendMode = "add" },
+    { name = "tall", size = {4, 10}, sprite = { rotCenter = {0, 0}, BlendMode = "add",
+      Animation = { loop = 1, Frames = { { duration = 0.5, angle = 0 }, { duration = 0, angle = 90 } } } },
       draw = { { "rect", rect = {0, 0, 4, 10}, fill = "#ff000080" } } },
     { name = "wide", size = {12, 3},
       draw = { { "circle", center = {6, 1.5}, radius = 1, fill = {0, 255, 0},
@@ -147,9 +148,13 @@ TEST(ImagegenDescription, ReadsPicturesLayersAndSpriteKeys)
     ASSERT_EQ(tall.layers.size(), 1u);
     ASSERT_TRUE(tall.layers[0].fill);
     EXPECT_NEAR(tall.layers[0].fill->color.a, 128 / 255.0f, 1e-6);
-    ASSERT_EQ(tall.spriteKeys.size(), 2u);
-    EXPECT_EQ(tall.spriteKeys[0], std::make_pair(std::string("BlendMode"), std::string("\"add\"")));
-    EXPECT_EQ(tall.spriteKeys[1], std::make_pair(std::string("rotCenter"), std::string("{0, 0}")));
+    ASSERT_EQ(tall.spriteKeys.size(), 3u);
+    // Named fields in name order, whatever order Lua keeps them in.
+    EXPECT_EQ(tall.spriteKeys[0],
+              std::make_pair(std::string("Animation"),
+                             std::string("{Frames = {{angle = 0, duration = 0.5}, {angle = 90, duration = 0}}, loop = 1}")));
+    EXPECT_EQ(tall.spriteKeys[1], std::make_pair(std::string("BlendMode"), std::string("\"add\"")));
+    EXPECT_EQ(tall.spriteKeys[2], std::make_pair(std::string("rotCenter"), std::string("{0, 0}")));
     const Picture& wide = desc.pictures[1];
     ASSERT_EQ(wide.layers.size(), 3u);
     EXPECT_TRUE(wide.layers[0].shadow);
@@ -184,6 +189,11 @@ TEST(ImagegenDescription, ErrorsNameTheirPlace)
         {"pictures = { { name = 'a', size = {1, 1} }, { name = 'a', size = {1, 1} } }", "two pictures"},
         {"pictures = { { name = 'a', size = {1, 1}, sprite = { SrcRect0 = {0, 0, 1, 1} } } }",
          "written by the tool"},
+        {"pictures = { { name = 'a', size = {1, 1}, sprite = { Size = { [true] = 1 } } } }",
+         "an array and named fields"},
+        {"pictures = { { name = 'a', size = {1, 1}, sprite = { Size = { ['two words'] = 1 } } } }",
+         "an array and named fields"},
+        {"pictures = { { name = 'a', size = {1, 1}, sprite = { Size = print } } }", "numbers, strings and tables"},
         {"pictures = {", "expected"},
     };
     for (const Case& c : cases) {
@@ -221,6 +231,7 @@ TEST(ImagegenAtlas, PacksWithoutOverlapAndWritesTheSpriteScript)
 
     const std::string script = spriteScript(desc, atlas, "things.imagegen");
     EXPECT_NE(script.find("tall = {\n    Image0 = \"things_png\",\n    SrcRect0 = {1, 1, 5, 11},\n"
+                          "    Animation = {Frames = {{angle = 0, duration = 0.5}, {angle = 90, duration = 0}}, loop = 1},\n"
                           "    BlendMode = \"add\",\n    rotCenter = {0, 0},\n    Size = {4, 10},\n}\n"),
               std::string::npos)
         << script;

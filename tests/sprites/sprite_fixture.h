@@ -83,10 +83,17 @@ protected:
     // The vertices the sprite hands to the render system in one frame.
     std::vector<KX::Vertex> drawn(KX::Sprite* sprite)
     {
+        return drawn([sprite] { sprite->draw(); });
+    }
+
+    // The vertices that drawing hands to the render system in one frame.
+    template <class Draw>
+    std::vector<KX::Vertex> drawn(Draw draw)
+    {
         mTextures->uploadPending(); // textures get their device side, as after a frame
         mDevice->clearLog();
         mRenderSystem->beginFrame();
-        sprite->draw();
+        draw();
         mRenderSystem->flush();
         std::vector<KX::Vertex> vertices;
         for (const auto& draw : mDevice->mDraws) {

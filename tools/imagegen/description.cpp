@@ -252,7 +252,8 @@ public:
         return true;
     }
 
-    // The value at the top as Lua text: numbers, strings and arrays of them.
+    // The value at the top as Lua text: numbers, strings and tables of them (array elements
+    // first, then named fields in name order, so the text does not depend on Lua's order).
     bool luaText(std::string& out, int depth = 0)
     {
         char buffer[64];
@@ -275,25 +276,64 @@ public:
             if (depth > 4)
                 return fail("sprite keys nest too deep");
             out += '{';
-            for (int i = 1;; ++i) {
-                lua_rawgeti(L, -1, i);
+            int count = 0;
+            for (;; ++count) {
+                lua_rawgeti(L, -1, count + 1);
                 if (lua_isnil(L, -1)) {
                     lua_pop(L, 1);
                     break;
                 }
-                if (i > 1)
+                if (count > 0)
                     out += ", ";
                 const bool ok = luaText(out, depth + 1);
                 lua_pop(L, 1);
                 if (!ok)
                     return false;
             }
+            std::map<std::string, std::string> fields;
+            lua_pushnil(L);
+            while (lua_next(L, -2)) {
+                if (lua_type(L, -2) == LUA_TNUMBER) {
+                    const lua_Number index = lua_tonumber(L, -2);
+                    if (index >= 1 && index <= count && index == lua_Number(int(index))) {
+                        lua_pop(L, 1);
+                        continue;
+                    }
+                }
+                if (lua_type(L, -2) != LUA_TSTRING || !isName(lua_tostring(L, -2))) {
+                    lua_pop(L, 2);
+                    return fail("sprite key tables hold an array and named fields");
+                }
+                const std::string key = lua_tostring(L, -2);
+                std::string text;
+                if (!luaText(text, depth + 1)) {
+                    lua_pop(L, 2);
+                    return false;
+                }
+                fields[key] = text;
+                lua_pop(L, 1);
+            }
+            for (const auto& [key, text] : fields) {
+                if (count++ > 0)
+                    out += ", ";
+                out += key + " = " + text;
+            }
             out += '}';
             return true;
         }
         default:
-            return fail("sprite keys take numbers, strings and arrays of them");
+            return fail("sprite keys take numbers, strings and tables of them");
         }
+    }
+
+    static bool isName(const char* text)
+    {
+        if (!text || !(std::isalpha(static_cast<unsigned char>(*text)) || *text == '_'))
+            return false;
+        for (; *text; ++text)
+            if (!(std::isalnum(static_cast<unsigned char>(*text)) || *text == '_'))
+                return false;
+        return true;
     }
 
     bool pictureTop(Picture& picture)
