@@ -16,7 +16,7 @@
 
 #include "archives/object_factory.h"
 #include "particles/particle_fx.h"
-#include "script/config_manager.h"
+#include "support/game_media.h"
 #include "core/random.h"
 #include "core/stack_allocator.h"
 #include "core/window_info.h"
@@ -88,6 +88,42 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept
 
 namespace {
 
+// The engine's drawing managers on the recording device, and a particle system.
+struct RecordedScene {
+    RecordedScene()
+    {
+        window.mWidth = 1024;
+        window.mHeight = 768;
+        renderSystem.setTextureProvider(&textures);
+        auto device = std::make_unique<platform::RecordingDevice>();
+        device->mCaptureVertices = false;
+        recorder = device.get();
+        renderSystem.init(std::move(device), 1024, 768);
+        KX::srand(1);
+    }
+
+    // One frame of what `draw` submits; the draw calls it took.
+    template <class Draw>
+    int frame(Draw draw)
+    {
+        renderSystem.beginFrame();
+        draw();
+        renderSystem.flush();
+        const int draws = renderSystem.mDipCount;
+        renderSystem.endFrame();
+        recorder->clearLog();
+        return draws;
+    }
+
+    KX::SpriteManager sprites;
+    KX::TextureManager textures;
+    WindowInfo window;
+    KX::RenderSystem renderSystem{&window, nullptr};
+    platform::RecordingDevice* recorder = nullptr;
+    KX::ObjectFactory factory;
+    KX::ParticleSystem system;
+};
+
 void BM_EmitterOf10000Particles(benchmark::State& state)
 {
     // An 8 x 8 textured sprite from a script of its own, as the effects have.
@@ -99,20 +135,7 @@ void BM_EmitterOf10000Particles(benchmark::State& state)
     KX::FileSystem files;
     files.setEntry("default", "spark_lua", stem + ".lua");
     files.setEntry("default", "spark_png", stem + ".png");
-    KX::SpriteManager sprites;
-    KX::TextureManager textures;
-    WindowInfo window;
-    window.mWidth = 1024;
-    window.mHeight = 768;
-    KX::RenderSystem renderSystem(&window, nullptr);
-    renderSystem.setTextureProvider(&textures);
-    auto device = std::make_unique<platform::RecordingDevice>();
-    device->mCaptureVertices = false;
-    platform::RecordingDevice* recorder = device.get();
-    renderSystem.init(std::move(device), 1024, 768);
-    KX::ObjectFactory factory;
-    KX::ParticleSystem system;
-    KX::srand(1);
+    RecordedScene scene;
 
     KX::ParticleBoxEmitter emitter;
     emitter.mRect = KX::Rect(0, 0, 1024, 200);
@@ -130,12 +153,7 @@ void BM_EmitterOf10000Particles(benchmark::State& state)
     int draws = 0;
     auto frame = [&] {
         emitter.update(STEP);
-        renderSystem.beginFrame();
-        emitter.draw(KX::Vector2(0.0f, 0.0f));
-        renderSystem.flush();
-        draws = renderSystem.mDipCount;
-        renderSystem.endFrame();
-        recorder->clearLog();
+        draws = scene.frame([&] { emitter.draw(KX::Vector2(0.0f, 0.0f)); });
     };
     // Until every slot is live and the logs have their size.
     for (int i = 0; i < 240; ++i)
@@ -165,31 +183,12 @@ constexpr int EFFECTS = 200;
 // frame every effect is updated, a dead one restarted as its owner would, and all are drawn.
 void BM_TwoHundredGameEffects(benchmark::State& state)
 {
-    const std::string oldRoot = gDataRootPath;
-    gDataRootPath = std::string(KX_RUN_DIR) + "/media/";
-    KX::EngineAllocators allocators;
-    allocators.init();
-    KX::FileSystem files;
-    KX::ConfigManager config;
-    files.loadFileLists();
-    KX::SpriteManager sprites;
-    KX::TextureManager textures;
-    WindowInfo window;
-    window.mWidth = 1024;
-    window.mHeight = 768;
-    KX::RenderSystem renderSystem(&window, nullptr);
-    renderSystem.setTextureProvider(&textures);
-    auto device = std::make_unique<platform::RecordingDevice>();
-    device->mCaptureVertices = false;
-    platform::RecordingDevice* recorder = device.get();
-    renderSystem.init(std::move(device), 1024, 768);
-    KX::ObjectFactory factory;
-    KX::ParticleSystem system;
-    system.mAutoUpdate = false;
-    KX::srand(1);
+    GameMedia media;
+    RecordedScene scene;
+    scene.system.mAutoUpdate = false;
 
     std::vector<std::string> names;
-    for (const auto& [name, fileName] : files.packages().at("default")) {
+    for (const auto& [name, fileName] : media.files().packages().at("default")) {
         if (fileName.rfind("effects/", 0) == 0)
             names.push_back(name);
     }
@@ -199,7 +198,7 @@ void BM_TwoHundredGameEffects(benchmark::State& state)
     }
     std::vector<KX::ParticleFX*> effects;
     for (int i = 0; i < EFFECTS; ++i) {
-        KX::ParticleFX* effect = system.createParticleFX(names[size_t(i) % names.size()]);
+        KX::ParticleFX* effect = scene.system.createParticleFX(names[size_t(i) % names.size()]);
         if (!effect) {
             state.SkipWithError("the pool is full");
             return;
@@ -219,15 +218,12 @@ void BM_TwoHundredGameEffects(benchmark::State& state)
             if (effect->isDead())
                 effect->restart();
         }
-        renderSystem.beginFrame();
-        for (KX::ParticleFX* effect : effects) {
-            for (KX::ParticleEmitter* emitter : effect->mParticleEmitters)
-                emitter->draw(effect->mPosition);
-        }
-        renderSystem.flush();
-        draws = renderSystem.mDipCount;
-        renderSystem.endFrame();
-        recorder->clearLog();
+        draws = scene.frame([&] {
+            for (KX::ParticleFX* effect : effects) {
+                for (KX::ParticleEmitter* emitter : effect->mParticleEmitters)
+                    emitter->draw(effect->mPosition);
+            }
+        });
     };
     for (int i = 0; i < 240; ++i)
         frame();
@@ -250,7 +246,6 @@ void BM_TwoHundredGameEffects(benchmark::State& state)
     state.counters["allocations_per_frame"] = double(allocations) / frames;
     state.counters["ns_per_particle"] =
         benchmark::Counter(double(particles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    gDataRootPath = oldRoot;
 }
 
 } // namespace

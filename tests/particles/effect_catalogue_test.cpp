@@ -19,7 +19,6 @@
 #include "archives/object_factory.h"
 #include "archives/xml_oarchive.h"
 #include "core/random.h"
-#include "core/stack_allocator.h"
 #include "core/timer_manager.h"
 #include "files/file_system.h"
 #include "files/kxp_reader.h"
@@ -29,7 +28,7 @@
 #include "particles/particle_system.h"
 #include "render/sprite.h"
 #include "render/sprite_manager.h"
-#include "script/config_manager.h"
+#include "support/game_media.h"
 #include "textures/texture_manager.h"
 
 namespace {
@@ -134,17 +133,11 @@ RunResult run(KX::ParticleFX& effect, int steps, const std::function<bool()>& un
     return result;
 }
 
-// The game's media as the game finds it: the runnable tree's data root with its package lists,
-// and the managers that effects need.
+// The game's built media and the managers that effects need.
 class EffectCatalogueTest : public ::testing::Test {
 protected:
-    EffectCatalogueTest() : mOldRoot(gDataRootPath)
+    EffectCatalogueTest()
     {
-        gDataRootPath = std::string(KX_RUN_DIR) + "/media/";
-        mAllocators.init();
-        mFiles = std::make_unique<KX::FileSystem>();
-        mConfig = std::make_unique<KX::ConfigManager>();
-        mFiles->loadFileLists();
         mSprites = std::make_unique<KX::SpriteManager>();
         mTextures = std::make_unique<KX::TextureManager>();
         mSystem = std::make_unique<KX::ParticleSystem>();
@@ -157,16 +150,13 @@ protected:
         mSystem.reset();
         mTextures.reset();
         mSprites.reset();
-        mConfig.reset();
-        mFiles.reset();
-        gDataRootPath = mOldRoot;
     }
 
     // Every listed effect: the resources of package "default" whose files are under effects/.
-    std::vector<std::string> listedEffects() const
+    std::vector<std::string> listedEffects()
     {
         std::vector<std::string> names;
-        const auto& packages = mFiles->packages();
+        const auto& packages = mMedia.files().packages();
         const auto it = packages.find("default");
         if (it == packages.end())
             return names;
@@ -194,10 +184,7 @@ protected:
         return ticks;
     }
 
-    std::string mOldRoot;
-    KX::EngineAllocators mAllocators;
-    std::unique_ptr<KX::FileSystem> mFiles;
-    std::unique_ptr<KX::ConfigManager> mConfig;
+    GameMedia mMedia;
     KX::ObjectFactory mFactory;
     KX::TimerManager mTimer;
     std::unique_ptr<KX::SpriteManager> mSprites;
@@ -213,23 +200,7 @@ public:
 
     bool make(Family family, const std::string& className)
     {
-        KX::XmlOArchive archive;
-        if (family == Family::EMITTER) {
-            auto* emitter = className.empty() ? KX::constructObject<KX::ParticleEmitter>()
-                                              : KX::ObjectFactory::instance->create<KX::ParticleEmitter>(className);
-            if (!emitter)
-                return false;
-            archive & KX::nvp("object", *emitter);
-            KX::destroyObject(emitter);
-        } else {
-            auto* affector = className.empty() ? KX::constructObject<KX::ParticleAffector>()
-                                               : KX::ObjectFactory::instance->create<KX::ParticleAffector>(className);
-            if (!affector)
-                return false;
-            archive & KX::nvp("object", *affector);
-            KX::destroyObject(affector);
-        }
-        return parse(archive.text());
+        return family == Family::EMITTER ? make<KX::ParticleEmitter>(className) : make<KX::ParticleAffector>(className);
     }
 
     bool makeEffect()
@@ -243,6 +214,20 @@ public:
     pugi::xml_node node() const { return mDocument.child("root").child("object"); }
 
 private:
+    // The base class for an empty name, as the reader makes it.
+    template <class Base>
+    bool make(const std::string& className)
+    {
+        Base* object = className.empty() ? KX::constructObject<Base>()
+                                         : KX::ObjectFactory::instance->create<Base>(className);
+        if (!object)
+            return false;
+        KX::XmlOArchive archive;
+        archive & KX::nvp("object", *object);
+        KX::destroyObject(object);
+        return parse(archive.text());
+    }
+
     bool parse(const std::string& text) { return bool(mDocument.load_string(text.c_str())); }
 
     pugi::xml_document mDocument;
@@ -280,8 +265,9 @@ public:
     }
 
 private:
-    // A vector of plain objects (curve lines, keys): each element as the reference's first.
-    void elements(pugi::xml_node file, pugi::xml_node reference, const std::string& path)
+    // Each element e0, e1, ... of a vector member; a problem for each one that is missing.
+    template <class Each>
+    void eachElement(pugi::xml_node file, const std::string& path, Each each)
     {
         const int count = file.attribute("sz").as_int(-1);
         if (count < 0) {
@@ -290,40 +276,36 @@ private:
         }
         for (int i = 0; i < count; ++i) {
             const std::string name = "e" + std::to_string(i);
-            pugi::xml_node element = file.child(name.c_str());
-            if (!element)
+            if (pugi::xml_node element = file.child(name.c_str()))
+                each(element, path + "/" + name);
+            else
                 mProblems.push_back(path + "/" + name + " is missing");
-            else if (reference)
-                object(element, reference, path + "/" + name);
-            // A plain object's class must be empty: only pointers name theirs.
-            if (element && element.attribute("class_name").value()[0] != '\0')
-                mProblems.push_back(path + "/" + name + " names a class");
         }
+    }
+
+    // A vector of plain objects (curve lines, keys): each element as the reference's first.
+    void elements(pugi::xml_node file, pugi::xml_node reference, const std::string& path)
+    {
+        eachElement(file, path, [&](pugi::xml_node element, const std::string& where) {
+            if (reference)
+                object(element, reference, where);
+            // A plain object's class must be empty: only pointers name theirs.
+            if (element.attribute("class_name").value()[0] != '\0')
+                mProblems.push_back(where + " names a class");
+        });
     }
 
     // A vector of emitter or affector pointers: each element as a fresh object of its class.
     void pointers(pugi::xml_node file, Reference::Family family, const std::string& path)
     {
-        const int count = file.attribute("sz").as_int(-1);
-        if (count < 0) {
-            mProblems.push_back(path + " has no count");
-            return;
-        }
-        for (int i = 0; i < count; ++i) {
-            const std::string where = path + "/e" + std::to_string(i);
-            pugi::xml_node element = file.child(("e" + std::to_string(i)).c_str());
-            if (!element) {
-                mProblems.push_back(where + " is missing");
-                continue;
-            }
+        eachElement(file, path, [&](pugi::xml_node element, const std::string& where) {
             const std::string className = element.attribute("class_name").value();
             Reference reference;
-            if (!reference.make(family, className)) {
+            if (reference.make(family, className))
+                object(element, reference.node(), where + "(" + className + ")");
+            else
                 mProblems.push_back(where + " names the unknown class \"" + className + "\"");
-                continue;
-            }
-            object(element, reference.node(), where + "(" + className + ")");
-        }
+        });
     }
 };
 
@@ -342,7 +324,7 @@ TEST_F(EffectCatalogueTest, EveryEffectTheCodeNamesIsListedAndEveryBuiltFileIsPa
         built.insert(entry.path().stem().string());
     EXPECT_EQ(built, names);
     for (const std::string& name : listed) {
-        std::unique_ptr<KX::File> file(mFiles->open(name, "default"));
+        std::unique_ptr<KX::File> file(mMedia.files().open(name, "default"));
         EXPECT_NE(dynamic_cast<KX::KXPFile*>(file.get()), nullptr) << name << " is not in data.kxp";
     }
 }
@@ -353,7 +335,7 @@ TEST_F(EffectCatalogueTest, EveryEffectFileNamesKnownClassesAndWritesEveryMember
     ASSERT_TRUE(effectReference.makeEffect());
     for (const std::string& name : listedEffects()) {
         SCOPED_TRACE(name);
-        std::unique_ptr<KX::File> file(mFiles->open(name, "default"));
+        std::unique_ptr<KX::File> file(mMedia.files().open(name, "default"));
         ASSERT_NE(file, nullptr);
         std::string text(size_t(file->size()), '\0');
         ASSERT_EQ(file->read(text.data(), int(text.size())), int(text.size()));

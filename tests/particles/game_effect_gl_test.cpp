@@ -2,6 +2,7 @@
 // real OpenGL (SDL's offscreen driver, Mesa's llvmpipe). The picture is written into the build
 // tree as game_effect_gl.png.
 #include "support/offscreen_gl_window.h"
+#include "support/game_media.h"
 #include "support/rgb.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -14,16 +15,13 @@
 #include "archives/object_factory.h"
 #include "common/png_encoder.h"
 #include "core/random.h"
-#include "core/stack_allocator.h"
 #include "core/window_info.h"
-#include "files/file_system.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "render/render_system.h"
 #include "render/sprite.h"
 #include "render/sprite_manager.h"
-#include "script/config_manager.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
 
@@ -47,16 +45,11 @@ class GameEffectGLTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mOldRoot = gDataRootPath;
-        gDataRootPath = std::string(KX_RUN_DIR) + "/media/";
         mGLWindow = std::make_unique<OffscreenGLWindow>("effect test", WIDTH, HEIGHT);
         ASSERT_NE(mGLWindow->get(), nullptr) << mGLWindow->error();
         mWindow.mWidth = WIDTH;
         mWindow.mHeight = HEIGHT;
-        mAllocators.init();
-        mFiles = std::make_unique<KX::FileSystem>();
-        mConfig = std::make_unique<KX::ConfigManager>();
-        mFiles->loadFileLists();
+        mMedia = std::make_unique<GameMedia>();
         mRenderSystem = std::make_unique<KX::RenderSystem>(&mWindow, nullptr);
         mTextures = std::make_unique<KX::TextureManager>();
         mRenderSystem->setTextureProvider(mTextures.get());
@@ -74,18 +67,13 @@ protected:
         mSprites.reset();
         mTextures.reset(); // with the scene textures it made for the render system
         mRenderSystem.reset();
-        mConfig.reset();
-        mFiles.reset();
+        mMedia.reset();
         mGLWindow.reset();
-        gDataRootPath = mOldRoot;
     }
 
-    std::string mOldRoot;
     std::unique_ptr<OffscreenGLWindow> mGLWindow;
     WindowInfo mWindow;
-    KX::EngineAllocators mAllocators;
-    std::unique_ptr<KX::FileSystem> mFiles;
-    std::unique_ptr<KX::ConfigManager> mConfig;
+    std::unique_ptr<GameMedia> mMedia;
     std::unique_ptr<KX::RenderSystem> mRenderSystem;
     std::unique_ptr<KX::TextureManager> mTextures;
     std::unique_ptr<KX::SpriteManager> mSprites;
