@@ -230,18 +230,26 @@ void BM_TwoHundredGameEffects(benchmark::State& state)
 
     long long allocations = 0;
     long long particles = 0;
+    long long segments = 0; // of tails, each drawn as one quad
     for (auto _ : state) {
         const long long before = gAllocations.load();
         frame();
         allocations += gAllocations.load() - before;
         for (const KX::ParticleFX* effect : effects) {
-            for (const KX::ParticleEmitter* emitter : effect->mParticleEmitters)
+            for (const KX::ParticleEmitter* emitter : effect->mParticleEmitters) {
                 particles += emitter->liveCount();
+                for (int i = 0; i < emitter->capacity(); ++i) {
+                    const KX::Particle& p = emitter->particles()[i];
+                    if (!p.mDead && p.mTail)
+                        segments += p.mTail->count();
+                }
+            }
         }
     }
     const double frames = double(state.iterations());
     state.counters["effects"] = EFFECTS;
     state.counters["live_particles"] = double(particles) / frames;
+    state.counters["tail_segments"] = double(segments) / frames;
     state.counters["draws_per_frame"] = draws;
     state.counters["allocations_per_frame"] = double(allocations) / frames;
     state.counters["ns_per_particle"] =
