@@ -5,11 +5,6 @@
 
 namespace KX {
 
-UIWidget* UIButton::create(LuaScript&, const std::string& name, UIWidget* parent)
-{
-    return new UIButton(name, parent);
-}
-
 void UIButton::connect(const std::string& signal, IFunction* function)
 {
     if (signal == "clicked")

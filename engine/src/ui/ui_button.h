@@ -13,7 +13,6 @@ class UIButton : public UIWidget {
 public:
     using UIWidget::UIWidget;
 
-    static UIWidget* create(LuaScript& script, const std::string& name, UIWidget* parent);
 
     void connect(const std::string& signal, IFunction* function) override;
     bool onInput(UIEvent event) override;

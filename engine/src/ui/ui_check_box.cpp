@@ -7,11 +7,6 @@
 
 namespace KX {
 
-UIWidget* UICheckBox::create(LuaScript&, const std::string& name, UIWidget* parent)
-{
-    return new UICheckBox(name, parent);
-}
-
 void UICheckBox::load(LuaScript& script)
 {
     loadProperties(script);

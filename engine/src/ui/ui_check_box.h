@@ -13,7 +13,6 @@ class UICheckBox : public UIWidget {
 public:
     using UIWidget::UIWidget;
 
-    static UIWidget* create(LuaScript& script, const std::string& name, UIWidget* parent);
 
     bool onInput(UIEvent event) override;
     void onUpdate(float dt) override;

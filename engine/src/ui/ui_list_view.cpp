@@ -21,11 +21,6 @@ UIListView::~UIListView()
         SpriteManager::instance->destroySprite(mSelectionSprite);
 }
 
-UIWidget* UIListView::create(LuaScript&, const std::string& name, UIWidget* parent)
-{
-    return new UIListView(name, parent);
-}
-
 void UIListView::load(LuaScript& script)
 {
     loadProperties(script);

@@ -17,7 +17,6 @@ public:
     UIListView(const std::string& name, UIWidget* parent);
     ~UIListView() override;
 
-    static UIWidget* create(LuaScript& script, const std::string& name, UIWidget* parent);
 
     bool onInput(UIEvent event) override;
     void onUpdate(float dt) override;

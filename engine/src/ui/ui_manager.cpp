@@ -27,9 +27,11 @@ namespace KX {
 
 namespace {
 
-UIWidget* createPlainWidget(LuaScript&, const std::string& name, UIWidget* parent)
+// The creator of a class that reads all its keys after it is made.
+template <class T>
+UIWidget* createWidgetOf(LuaScript&, const std::string& name, UIWidget* parent)
 {
-    return new UIWidget(name, parent);
+    return new T(name, parent);
 }
 
 void registerWindowCommand(const std::string& name, UIManager* manager, void (UIManager::*command)(const std::string&))
@@ -73,16 +75,16 @@ void addListener(UIListenerList& listeners, IFunction* function)
 UIManager::UIManager() : mController(std::make_unique<UIPCController>()),
                          mKeyTranslator(std::make_unique<TextInputKeyTranslator>())
 {
-    registerWidgetClass("UIWidget", createPlainWidget);
+    registerWidgetClass("UIWidget", createWidgetOf<UIWidget>);
     registerWidgetClass("UISprite", UISprite::create);
-    registerWidgetClass("UIButton", UIButton::create);
+    registerWidgetClass("UIButton", createWidgetOf<UIButton>);
     registerWidgetClass("UIParticleFX", UIParticleFX::create);
-    registerWidgetClass("UILabel", UILabel::create);
-    registerWidgetClass("UIProgressBar", UIProgressBar::create);
-    registerWidgetClass("UIScrollArea", UIScrollArea::create);
-    registerWidgetClass("UICheckBox", UICheckBox::create);
-    registerWidgetClass("UITextEdit", UITextEdit::create);
-    registerWidgetClass("UIListView", UIListView::create);
+    registerWidgetClass("UILabel", createWidgetOf<UILabel>);
+    registerWidgetClass("UIProgressBar", createWidgetOf<UIProgressBar>);
+    registerWidgetClass("UIScrollArea", createWidgetOf<UIScrollArea>);
+    registerWidgetClass("UICheckBox", createWidgetOf<UICheckBox>);
+    registerWidgetClass("UITextEdit", createWidgetOf<UITextEdit>);
+    registerWidgetClass("UIListView", createWidgetOf<UIListView>);
 
     registerWindowCommand("hide", this, &UIManager::hide);
     registerWindowCommand("hideForcibly", this, &UIManager::hideForcibly);

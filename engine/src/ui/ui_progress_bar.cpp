@@ -11,11 +11,6 @@
 
 namespace KX {
 
-UIWidget* UIProgressBar::create(LuaScript&, const std::string& name, UIWidget* parent)
-{
-    return new UIProgressBar(name, parent);
-}
-
 void UIProgressBar::load(LuaScript& script)
 {
     loadProperties(script);

@@ -20,7 +20,6 @@ public:
 
     using UIWidget::UIWidget;
 
-    static UIWidget* create(LuaScript& script, const std::string& name, UIWidget* parent);
 
     bool onInput(UIEvent event) override;
     void onUpdate(float dt) override;

@@ -7,11 +7,6 @@
 
 namespace KX {
 
-UIWidget* UIScrollArea::create(LuaScript&, const std::string& name, UIWidget* parent)
-{
-    return new UIScrollArea(name, parent);
-}
-
 void UIScrollArea::load(LuaScript& script)
 {
     loadProperties(script);

@@ -15,7 +15,6 @@ class UIScrollArea : public UIWidget {
 public:
     using UIWidget::UIWidget;
 
-    static UIWidget* create(LuaScript& script, const std::string& name, UIWidget* parent);
 
     bool onInput(UIEvent event) override;
     void onUpdate(float dt) override;

@@ -11,11 +11,6 @@
 
 namespace KX {
 
-UIWidget* UITextEdit::create(LuaScript&, const std::string& name, UIWidget* parent)
-{
-    return new UITextEdit(name, parent);
-}
-
 void UITextEdit::load(LuaScript& script)
 {
     loadProperties(script);

@@ -21,7 +21,6 @@ public:
 
     using UIWidget::UIWidget;
 
-    static UIWidget* create(LuaScript& script, const std::string& name, UIWidget* parent);
 
     void connect(const std::string& signal, IFunction* function) override;
     bool onInput(UIEvent event) override;
