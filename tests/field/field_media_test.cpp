@@ -84,7 +84,7 @@ std::string canonical(lua_State* state, int index)
 
 TEST_F(FieldMediaTest, TheFieldDataComesFromTheArchive)
 {
-    for (const char* name : {"gamefield_lua", "chip_prototypes_lua", "chips_sprites", "chips_png", "chip_burst_fx",
+    for (const char* name : {"gamefield_lua", "chip_prototypes_lua", "chips_sprites", "field_png", "chip_burst_fx",
                              "ice_shatter_fx", "torch_flame_fx"}) {
         std::unique_ptr<KX::File> file(KX::FileSystem::instance->open(name));
         EXPECT_NE(dynamic_cast<KX::KXPFile*>(file.get()), nullptr) << name;
