@@ -765,6 +765,9 @@ TEST_F(SampleField, SampleFieldsAreDrawnFromTheAtlases)
     // A plain gem in the middle of its cell is bright and saturated.
     const Rgb gem = centre(3, 5);
     EXPECT_GT(std::max({gem.r, gem.g, gem.b}) - std::min({gem.r, gem.g, gem.b}), 80) << gem;
+    // Cells a torch reaches glow warm at their edges.
+    const Rgb warm = scene(mField->mGridOffsetX + 16 * S + 2, mField->mGridOffsetY + 11 * S + S / 2);
+    EXPECT_GT(warm.r, warm.b + 40) << warm;
 
     mDark = true;
     mTorchCells.emplace_back(5, 3);
@@ -772,13 +775,10 @@ TEST_F(SampleField, SampleFieldsAreDrawnFromTheAtlases)
     mTorchCells.emplace_back(12, 11);
     drawField(true);
     savePng("sample_torch_field.png");
-    // Far from the torches the cells are dark and the fog lies over them; next to a torch the
-    // cells are lit warm.
+    // Far from the torches the cells are dark and the fog lies over them.
     const Rgb dark = centre(19, 3);
     EXPECT_GT(brightness(dark), brightness(hole) + 30) << dark;
     EXPECT_LT(brightness(dark), 500) << dark;
-    const Rgb warm = scene(mField->mGridOffsetX + 16 * S + 4, mField->mGridOffsetY + 11 * S + 4);
-    EXPECT_GT(warm.r, warm.b) << warm;
 }
 
 } // namespace
