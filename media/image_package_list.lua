@@ -22,4 +22,8 @@ filelist = {
     { name = "fog_sprites", filename = "images/fog_sprites.lua" },
     { name = "freezing_ring_png", filename = "images/freezing_ring.png" },
     { name = "freezing_ring_sprites", filename = "images/freezing_ring_sprites.lua" },
+    { name = "ui_buttons_png", filename = "images/ui_buttons.png" },
+    { name = "ui_buttons_sprites", filename = "images/ui_buttons_sprites.lua" },
+    { name = "ui_panels_png", filename = "images/ui_panels.png" },
+    { name = "ui_panels_sprites", filename = "images/ui_panels_sprites.lua" },
 }
