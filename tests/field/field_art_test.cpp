@@ -3,8 +3,7 @@
 // them is drawn on a real OpenGL context (SDL's offscreen driver) into PNGs kept in the build
 // tree (field-art/), to be looked at.
 #include "field_fixture.h"
-#include "support/offscreen_gl_window.h"
-#include "support/rgb.h"
+#include "sprites/sprite_gl_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,20 +80,14 @@ const char* const SHAPE[15] = {
     "  .....  .....  ...  ", //
 };
 
-class FieldArtTest : public ::testing::Test {
+// The media managers on OpenGL, reading the runnable tree's media.
+class FieldArtTest : public SpriteGLTest {
 protected:
     void SetUp() override
     {
-        mGLWindow = std::make_unique<OffscreenGLWindow>("field art", 1024, 768);
-        ASSERT_NE(mGLWindow->get(), nullptr) << mGLWindow->error();
-        mWindow.mWidth = 1024;
-        mWindow.mHeight = 768;
-        mSprites = std::make_unique<KX::SpriteManager>();
-        mTextures = std::make_unique<KX::TextureManager>();
-        mRenderSystem = std::make_unique<KX::RenderSystem>(&mWindow, nullptr);
-        mRenderSystem->setTextureProvider(mTextures.get());
-        mRenderSystem->init(mGLWindow->get(), 1024, 768);
-        ASSERT_NE(mRenderSystem->device(), nullptr);
+        SpriteGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
         mSavedRoot = gDataRootPath;
         gDataRootPath = std::string(KX_RUN_DIR) + "/media/";
         mFiles = std::make_unique<KX::FileSystem>();
@@ -107,13 +100,11 @@ protected:
     {
         mField.reset();
         mParticles.reset();
-        mSprites.reset();
-        mTextures.reset();
-        mRenderSystem.reset();
+        SpriteGLTest::TearDown();
         mConfig.reset();
         mFiles.reset();
-        gDataRootPath = mSavedRoot;
-        mGLWindow.reset();
+        if (!mSavedRoot.empty())
+            gDataRootPath = mSavedRoot;
     }
 
     KX::Sprite* sprite(const std::string& script, const std::string& table)
@@ -164,20 +155,11 @@ protected:
         EXPECT_GT(opaque, 0);
     }
 
-    // A chip of the prototype resting in the cell.
     Chip& place(const std::string& prototype, int column, int row)
     {
-        ChipManager& manager = *mField->mChipManager;
-        Chip* chip = manager.allocateChip();
-        const auto found = manager.mPrototypes.find(prototype);
-        EXPECT_NE(found, manager.mPrototypes.end()) << prototype;
-        if (found != manager.mPrototypes.end())
-            manager.initChip(*chip, found->second.get());
-        chip->mPosition = {float(column) + 0.5f, float(row) + 0.5f};
-        if (GameFieldCell* cell = mField->cell(column, row))
-            cell->mChip = chip;
-        mChips.push_back(chip);
-        return *chip;
+        Chip& chip = placeChip(*mField, prototype, column, row);
+        mChips.push_back(&chip);
+        return chip;
     }
 
     void newField()
@@ -437,12 +419,6 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    TestMedia mMedia; // the scratch memory scripts are read into
-    std::unique_ptr<OffscreenGLWindow> mGLWindow;
-    WindowInfo mWindow;
-    std::unique_ptr<KX::SpriteManager> mSprites;
-    std::unique_ptr<KX::TextureManager> mTextures;
-    std::unique_ptr<KX::RenderSystem> mRenderSystem;
     std::string mSavedRoot;
     std::unique_ptr<KX::FileSystem> mFiles;
     std::unique_ptr<KX::ConfigManager> mConfig;

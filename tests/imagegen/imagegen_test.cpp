@@ -21,6 +21,17 @@ Paint solid(float r, float g, float b, float a = 1.0f)
     return paint;
 }
 
+// Black to white from x = 0 to x = 16, at the opacity.
+Paint blackToWhite(float a)
+{
+    Paint paint;
+    paint.kind = Paint::LINEAR;
+    paint.from = {0, 0};
+    paint.to = {16, 0};
+    paint.stops = {{0, Rgba{0, 0, 0, a}}, {1, Rgba{1, 1, 1, a}}};
+    return paint;
+}
+
 TEST(ImagegenRaster, ShapesCoverTheirInsideWithSoftenedEdges)
 {
     Canvas canvas(16, 16);
@@ -63,13 +74,8 @@ TEST(ImagegenRaster, ShapesCoverTheirInsideWithSoftenedEdges)
 
 TEST(ImagegenRaster, GradientsShadowsAndNoise)
 {
-    Paint linear;
-    linear.kind = Paint::LINEAR;
-    linear.from = {0, 0};
-    linear.to = {16, 0};
-    linear.stops = {{0, Rgba{0, 0, 0, 1}}, {1, Rgba{1, 1, 1, 1}}};
     Canvas canvas(16, 1);
-    canvas.fill(*makeRoundedRect(0, 0, 16, 1, 0), linear);
+    canvas.fill(*makeRoundedRect(0, 0, 16, 1, 0), blackToWhite(1));
     const auto px = canvas.resolve();
     for (int x = 1; x < 16; ++x)
         EXPECT_GT(px[size_t(x) * 4], px[size_t(x - 1) * 4]);
@@ -148,13 +154,8 @@ TEST(ImagegenRaster, ClipsTilingNoiseAndNormals)
 
     // A slope rising to the right pushes red up and leaves green at its middle; a flat part is
     // neutral everywhere; the opacity stays.
-    Paint ramp;
-    ramp.kind = Paint::LINEAR;
-    ramp.from = {0, 0};
-    ramp.to = {16, 0};
-    ramp.stops = {{0, Rgba{0, 0, 0, 0.75f}}, {1, Rgba{1, 1, 1, 0.75f}}};
     Canvas slope(24, 4);
-    slope.fill(*makeRoundedRect(0, 0, 16, 4, 0), ramp);
+    slope.fill(*makeRoundedRect(0, 0, 16, 4, 0), blackToWhite(0.75f));
     slope.fill(*makeRoundedRect(16, 0, 24, 4, 0), solid(1, 1, 1, 0.75f));
     slope.normals(4);
     const auto n = slope.resolve();
