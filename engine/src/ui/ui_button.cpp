@@ -20,8 +20,7 @@ bool UIButton::onInput(UIEvent event)
     case UI_MOUSE_PRESSED:
         return true;
     case UI_MOUSE_HELD:
-        setState("onPress");
-        manager.capture(this);
+        manager.pressWith(this);
         return true;
     case UI_MOUSE_RELEASED:
         if (hitTest(manager.mController->mCursor)) {

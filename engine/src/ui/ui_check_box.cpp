@@ -22,8 +22,7 @@ bool UICheckBox::onInput(UIEvent event)
     UIManager& manager = *UIManager::instance;
     const uint32_t kind = uiEventKind(event);
     if (kind == UI_MOUSE_HELD) {
-        setState("onPress");
-        manager.capture(this);
+        manager.pressWith(this);
     } else if (kind == UI_MOUSE_RELEASED) {
         if (hitTest(manager.mController->mCursor)) {
             mChecked = !mChecked;

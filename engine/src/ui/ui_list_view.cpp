@@ -133,8 +133,7 @@ bool UIListView::onInput(UIEvent event)
     UIManager& manager = *UIManager::instance;
     const uint32_t kind = uiEventKind(event);
     if (kind == UI_MOUSE_HELD) {
-        setState("onPress");
-        manager.capture(this);
+        manager.pressWith(this);
     } else if (kind == UI_MOUSE_RELEASED) {
         manager.releaseCapture(this);
         const Vector2 cursor = manager.mController->mCursor;

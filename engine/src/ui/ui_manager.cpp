@@ -487,6 +487,12 @@ void UIManager::capture(UIWidget* widget)
         mCapturedWidget = widget;
 }
 
+void UIManager::pressWith(UIWidget* widget)
+{
+    widget->setState("onPress");
+    capture(widget);
+}
+
 void UIManager::releaseCapture(const UIWidget* widget)
 {
     if (mCapturedWidget == widget)

@@ -71,6 +71,8 @@ public:
 
     // The widget takes all mouse input while no other one has it.
     void capture(UIWidget* widget);
+    // A held button over a widget that presses: it looks pressed and takes the capture.
+    void pressWith(UIWidget* widget);
     // Ends the capture when it is this widget's.
     void releaseCapture(const UIWidget* widget);
     void playClickSound() const;
