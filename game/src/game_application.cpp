@@ -16,6 +16,8 @@ GameApplication::GameApplication()
 
 void GameApplication::update()
 {
+    if (mGallery)
+        mGallery->update();
 }
 
 void GameApplication::render()
@@ -37,14 +39,13 @@ void GameApplication::create()
     // The definitions first: the profile's stored values are matched to them by id.
     gGameProperties->mCurrentRecord.mAchievements.load();
     gGameProperties->init(true); // the whole current profile
-    if (mShowUIGallery) {
-        if (KX::UIWidget* gallery = mUIManager->loadScript("ui_gallery_ui", "UIGallery", nullptr, "default"))
-            gallery->show();
-    }
+    if (mShowUIGallery)
+        mGallery = std::make_unique<UIGallery>();
 }
 
 void GameApplication::destroy()
 {
+    mGallery.reset(); // prints the controls' last values
     delete gGameProperties; // saves the profile list and the current profile
     gGameProperties = nullptr;
 }

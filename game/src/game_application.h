@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "application.h"
+#include "ui_gallery.h"
 
 // The game on top of the engine.
 class GameApplication : public Application {
@@ -19,4 +22,5 @@ public:
 
     // Debug: show the widget gallery window (the switch --ui-gallery).
     bool mShowUIGallery = false;
+    std::unique_ptr<UIGallery> mGallery;
 };
