@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "field/chip.h"
 #include "field/chip_prototype.h"
+#include "field/script_values.h"
 #include "platform/clock.h"
 #include "player/game_properties.h"
 #include "script/lua_script.h"
@@ -20,18 +21,6 @@ constexpr std::int64_t MAX_DROP_COUNT = 32768;
 
 const char* const FAMILY_SUFFIXES[] = {"_R", "_G", "_B", "_Y", "_M"};
 const char* const SIMPLE_NAMES[] = {"Simple_G", "Simple_R", "Simple_B", "Simple_Y", "Simple_M"};
-
-std::int64_t truncated(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return std::int64_t(std::fmax(std::fmin(value, 1e15), -1e15));
-}
-
-std::int32_t truncatedInt32(double value)
-{
-    return std::int32_t(std::fmax(std::fmin(double(truncated(value)), 2147483647.0), -2147483648.0));
-}
 
 bool relaxModeOfCurrentProfile()
 {
