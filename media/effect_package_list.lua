@@ -7,4 +7,8 @@ filelist = {
     { name = "chip_burst_fx", filename = "effects/chip_burst_fx.xml" },
     { name = "ice_shatter_fx", filename = "effects/ice_shatter_fx.xml" },
     { name = "torch_flame_fx", filename = "effects/torch_flame_fx.xml" },
+    { name = "group_destroyer_fx", filename = "effects/group_destroyer_fx.xml" },
+    { name = "cross_hor_fx", filename = "effects/cross_hor_fx.xml" },
+    { name = "cross_ver_fx", filename = "effects/cross_ver_fx.xml" },
+    { name = "time_destroyed_fx", filename = "effects/time_destroyed_fx.xml" },
 }

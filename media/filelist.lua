@@ -8,5 +8,6 @@ directories = {
         { "font_package_list.lua" },
         { "image_package_list.lua" },
         { "effect_package_list.lua" },
+        { "level_package_list.lua" },
     },
 }
