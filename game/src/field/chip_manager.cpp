@@ -153,20 +153,22 @@ ChipPrototype* ChipManager::drawPrototype()
     if (!anyDrawable)
         return nullptr;
 
+    // Nothing changes the counters during the walk, so each is read once; refills happen
+    // every frame.
+    mDrawOrder.clear();
+    for (const auto& entry : mAvailablePrototypes)
+        if (entry.second && truncated(entry.second->mCurrentDrop) != 0)
+            mDrawOrder.push_back({&entry, truncated(entry.second->mCurrentDrop)});
     for (int pass = 0; pass < MAX_DRAW_PASSES; ++pass) {
-        for (const auto& [name, prototype] : mAvailablePrototypes) {
-            if (!prototype)
-                continue;
-            const std::int64_t count = truncated(prototype->mCurrentDrop);
-            if (count == 0)
-                continue;
+        for (const DrawEntry& candidate : mDrawOrder) {
             const std::int64_t draw = KX::rand();
-            if (draw % count != count - 1)
+            if (draw % candidate.mCount != candidate.mCount - 1)
                 continue;
+            ChipPrototype* prototype = candidate.mEntry->second;
             if (!drawable(*prototype, relax, destroyerOnField))
                 continue;
             prototype->mCurrentDrop = prototype->mDropRate;
-            resetFamilyCounters(name);
+            resetFamilyCounters(candidate.mEntry->first);
             return prototype;
         }
     }

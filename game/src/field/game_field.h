@@ -303,4 +303,7 @@ private:
     FieldEffects* mEffects;
     // The chips marked since the selection was last cleared.
     std::vector<Chip*> mMarked;
+    // Group sizes by cell while the in-group marks are made; kept to spare the frame an
+    // allocation.
+    std::vector<int> mGroupSizes;
 };

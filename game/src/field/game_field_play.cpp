@@ -145,6 +145,8 @@ void GameField::onClick()
         if (chip.mSelected)
             destroyChip(chip, true, false);
     }
+    // Nothing is running the behaviours the group lost; they go with the click.
+    mChipManager->purgeRemovedBehaviors();
     advanceCombo();
     lowerDropCounters(mSelectedCount > 4 ? 2.0f : 1.0f);
 

@@ -94,7 +94,8 @@ void GameField::markGroups()
 {
     // A group's count is the same from each of its chips when every chip rests in the cell that
     // holds it, so it is counted once per group.
-    std::vector<int> counted(mCells.size(), -1);
+    std::vector<int>& counted = mGroupSizes;
+    counted.assign(mCells.size(), -1);
     clearSelection();
     for (int row = mGridHeight; row >= 1; --row) {
         for (int column = 0; column < mGridWidth; ++column) {
