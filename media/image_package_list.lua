@@ -12,4 +12,8 @@ filelist = {
     { name = "screen_borders_sprites", filename = "images/screen_borders_sprites.lua" },
     { name = "chips_png", filename = "images/chips.png" },
     { name = "chips_sprites", filename = "images/chips_sprites.lua" },
+    { name = "ui_buttons_png", filename = "images/ui_buttons.png" },
+    { name = "ui_buttons_sprites", filename = "images/ui_buttons_sprites.lua" },
+    { name = "ui_panels_png", filename = "images/ui_panels.png" },
+    { name = "ui_panels_sprites", filename = "images/ui_panels_sprites.lua" },
 }

@@ -5,6 +5,8 @@
 #include "render/render_system.h"
 #include "core/string_utils.h"
 #include "ui/text_manager.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 GameApplication::GameApplication()
 {
@@ -21,6 +23,9 @@ void GameApplication::render()
     // The scene texture, cleared to grey, composed into the window.
     KX::RenderSystem* renderSystem = KX::RenderSystem::instance;
     renderSystem->beginFrame();
+    // The shown windows, bottom first (the screens of the game states will draw theirs).
+    for (KX::UIWidget* window : mUIManager->mShownStack)
+        window->render();
     renderSystem->endFrame();
     renderSystem->present();
 }
@@ -32,6 +37,10 @@ void GameApplication::create()
     // The definitions first: the profile's stored values are matched to them by id.
     gGameProperties->mCurrentRecord.mAchievements.load();
     gGameProperties->init(true); // the whole current profile
+    if (mShowUIGallery) {
+        if (KX::UIWidget* gallery = mUIManager->loadScript("ui_gallery_ui", "UIGallery", nullptr, "default"))
+            gallery->show();
+    }
 }
 
 void GameApplication::destroy()

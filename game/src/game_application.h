@@ -16,4 +16,7 @@ public:
     void renderLoading() override;
     void renderBorders(KX::Vector2& size, KX::Vector2& offset) override;
     void renderCursor(float scale) override;
+
+    // Debug: show the widget gallery window (the switch --ui-gallery).
+    bool mShowUIGallery = false;
 };

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The widget gallery in the real game under Xvfb:
+#   ui_gallery_e2e.sh GAME CLOSER SHOT_DIR
+# Starts the game with --ui-gallery on a 1024 x 768 screen (full screen: window pixels are
+# virtual pixels), waits for the window to fade in, moves the real pointer over a picture whose
+# hover state tints it and reads the tint back from a screenshot; the particle widget's glints
+# must light up its corner of the dark panel. Leaves the last screenshot in
+# SHOT_DIR/ui_gallery.png.
+set -euo pipefail
+game=$1 closer=$2 shot_dir=$3
+
+source "$(dirname "$0")/../support/game_session.sh"
+start_xvfb 1024 768
+mkdir -p "$shot_dir"
+export ALSOFT_DRIVERS=null
+
+# The picture "galleryButtonIdle": the window at (152, 84), the picture at (40, 326) in it,
+# 200 x 56. Its hover state multiplies it by (255, 190, 120).
+probe_x=292 probe_y=445
+# Inside the panel, clear of every picture and text.
+panel_x=800 panel_y=640
+# Around the particle widget "galleryEffect" at (360, 516) in the window.
+effect_area=160x120+432+530
+
+shoot() { import -window root "$work/shot.png" 2>/dev/null; }
+pixel() { # x y -> "r g b" of the last screenshot
+    convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- |
+        sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+
+xdotool mousemove 10 10 # away from the window's pictures
+cd "$(dirname "$game")"
+start_game "$game" --ui-gallery
+
+# Shown once the panel's dark glass covers the grey scene and the picture stops fading.
+base="" previous="" r=0 g=0 b=0
+for _ in $(seq 200); do
+    shoot
+    read -r r g b <<<"$(pixel $panel_x $panel_y)" || true
+    if (( b > r + 20 && r < 60 )); then
+        base=$(pixel $probe_x $probe_y)
+        [[ -n $previous && $base == "$previous" ]] && break
+        previous=$base
+    fi
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+    sleep 0.1
+done
+[[ -n $base && $base == "$previous" ]] || fail "the gallery did not show (panel pixel: $r $g $b)"
+read -r br bg bb <<<"$base" || true
+(( bb > br + 40 )) || fail "the picture is not the violet button: $base"
+
+# The effect's additive glints are far brighter than the glass around them.
+lit=""
+for _ in $(seq 200); do
+    shoot
+    brightest=$(convert "$work/shot.png" -crop $effect_area -colorspace gray -format '%[fx:int(255*maxima)]' info:)
+    (( brightest > 160 )) && { lit=yes; break; }
+    sleep 0.1
+done
+[[ -n $lit ]] || fail "the particle widget lit nothing (brightest grey $brightest)"
+
+# Hovered: the same texel times the tint.
+xdotool mousemove $probe_x $probe_y
+want_r=$((br * 255 / 255)) want_g=$((bg * 190 / 255)) want_b=$((bb * 120 / 255))
+near() { local d=$(( $1 - $2 )); (( d >= -2 && d <= 2 )); }
+tinted="" tr=0 tg=0 tb=0
+for _ in $(seq 200); do
+    shoot
+    read -r tr tg tb <<<"$(pixel $probe_x $probe_y)" || true
+    if near "$tr" $want_r && near "$tg" $want_g && near "$tb" $want_b; then
+        tinted=yes
+        break
+    fi
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+    sleep 0.1
+done
+cp "$work/shot.png" "$shot_dir/ui_gallery.png"
+[[ -n $tinted ]] || fail "hovered picture is $tr $tg $tb, expected about $want_r $want_g $want_b (from $base)"
+
+# Leaving the picture turns it back.
+xdotool mousemove 10 10
+restored=""
+for _ in $(seq 200); do
+    shoot
+    [[ $(pixel $probe_x $probe_y) == "$base" ]] && { restored=yes; break; }
+    sleep 0.1
+done
+[[ -n $restored ]] || fail "the picture did not turn back after the pointer left: $(pixel $probe_x $probe_y)"
+
+close_game "$closer"
+echo "PASS"
