@@ -11,7 +11,8 @@
 #include "core/random.h"
 #include "field/chip_manager.h"
 #include "field/game_field.h"
-#include "field/level_context.h"
+#include "field/standalone_level.h"
+#include "player/profile_record.h"
 #include "files/file_system.h"
 #include "fieldplay/field_player.h"
 
@@ -21,25 +22,15 @@ const char* const LEVEL = "level_bench_lua";
 constexpr float FRAME = 0.033f;
 
 // Always clickable, the cursor where the benchmark puts it.
-class BenchLevel : public LevelContext {
+class BenchLevel : public StandaloneLevel {
 public:
-    BenchLevel() { mInfo.mFreshStart = 1; }
-    const LevelInfo& currentLevel() const override { return mInfo; }
-    bool isClickable() const override { return true; }
-    float interactionFactor() const override { return 1.0f; }
-    bool relaxMode() const override { return false; }
-    ProfileRecord* profile() override { return &mProfile; }
-    KX::Vector2T<int> cursorPosition() override { return mCursor; }
-    void onTimeAdded() override {}
-    void onTimeReduced() override {}
-    float fieldVisibility() const override { return 1.0f; }
-    bool isLoaded() const override { return true; }
-    void loadLevel(const LevelInfo&, bool, bool) override {}
-    void setPendingLevel(const LevelInfo&, bool) override {}
-
-    LevelInfo mInfo;
-    ProfileRecord mProfile;
-    KX::Vector2T<int> mCursor;
+    BenchLevel()
+    {
+        mInfo.mFreshStart = 1;
+        mClickable = true;
+        mProfile = &mRecord;
+    }
+    ProfileRecord mRecord;
 };
 
 // A field with a fixed refill sequence, on the game's media and the benchmark's level.

@@ -172,7 +172,7 @@ TEST_F(ChipAppearenceTest, TheFieldWaitsForItsAppearanceAndRelinksAfterTheMix)
     EXPECT_EQ(mLevel.mTimeAdded, 0) << "tasks wait";
     pointAt(field, 0, 1);
     field.onClick();
-    EXPECT_EQ(mLevel.mProfile.getGameTypeStats(GAME_TYPE_CAMPAIGN).mClicks, 0) << "clicks are ignored";
+    EXPECT_EQ(mLevel.mRecord.getGameTypeStats(GAME_TYPE_CAMPAIGN).mClicks, 0) << "clicks are ignored";
     for (int frame = 0; frame < 200 && !field.isAppearanceFinished(); ++frame)
         field.update(FRAME);
     EXPECT_EQ(mLevel.mTimeAdded, 1);

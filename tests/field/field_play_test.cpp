@@ -84,8 +84,8 @@ TEST_F(FieldPlayTest, ASmallGroupBreaksTheComboAndIsAMissInTimedPlay)
         EXPECT_FLOAT_EQ(field.mComboTimer, 0.0f);
         EXPECT_EQ(field.mMisses, c.miss ? 1 : 0) << c.relax << " " << c.gameType << " " << c.column;
         EXPECT_EQ(liveChips(field), 4) << "nothing is destroyed";
-        EXPECT_EQ(mLevel.mProfile.getGameTypeStats(c.gameType).mClicks, 1);
-        mLevel.mProfile.reset();
+        EXPECT_EQ(mLevel.mRecord.getGameTypeStats(c.gameType).mClicks, 1);
+        mLevel.mRecord.reset();
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(FieldPlayTest, EveryFifthMissCostsTenSecondsOnce)
     EXPECT_EQ(mLevel.mTimeReduced, 1);
     missAndPlay(1);
     EXPECT_EQ(mLevel.mTimeReduced, 2);
-    EXPECT_EQ(mLevel.mProfile.getGameTypeStats(GAME_TYPE_CAMPAIGN).mPenalties, 2);
+    EXPECT_EQ(mLevel.mRecord.getGameTypeStats(GAME_TYPE_CAMPAIGN).mPenalties, 2);
 }
 
 TEST_F(FieldPlayTest, ComboExplosionsSpareTheClickedRowAndColumn)
@@ -155,7 +155,7 @@ TEST_F(FieldPlayTest, TheEleventhGroupGivesThirtySecondsBack)
     EXPECT_EQ(field.mComboCount, 0u);
     EXPECT_FLOAT_EQ(field.mPlayTime, 10.0f);
     EXPECT_EQ(mLevel.mTimeAdded, 1);
-    EXPECT_EQ(mLevel.mProfile.getGameTypeStats(GAME_TYPE_CAMPAIGN).mCombos, 1);
+    EXPECT_EQ(mLevel.mRecord.getGameTypeStats(GAME_TYPE_CAMPAIGN).mCombos, 1);
     ASSERT_EQ(mEffects.mDistortions.size(), 1u);
     const FieldDistortion& ring = mEffects.mDistortions[0];
     EXPECT_FLOAT_EQ(ring.mX, float(mLevel.mCursor.x));
@@ -225,7 +225,7 @@ TEST_F(FieldPlayTest, TimeStaysWithinTheLevel)
     field.applyTimePenalty(10.0f);
     EXPECT_FLOAT_EQ(field.mPlayTime, 60.0f);
     EXPECT_EQ(mLevel.mTimeReduced, 1) << "nothing once time is up";
-    EXPECT_EQ(mLevel.mProfile.getGameTypeStats(GAME_TYPE_CAMPAIGN).mPenalties, 1);
+    EXPECT_EQ(mLevel.mRecord.getGameTypeStats(GAME_TYPE_CAMPAIGN).mPenalties, 1);
 }
 
 TEST_F(FieldPlayTest, NeighboursLoseIceWallsAndChainsButNothingElse)
@@ -430,7 +430,7 @@ TEST_F(FieldPlayTest, AScriptedGameCompletesTheLevel)
     field.update(FRAME);
     EXPECT_NEAR(field.mPlayTime, start + 6 * FRAME, 1e-4f);
     EXPECT_EQ(field.starRating(), 3);
-    const GameTypeStats& stats = mLevel.mProfile.getGameTypeStats(GAME_TYPE_CAMPAIGN);
+    const GameTypeStats& stats = mLevel.mRecord.getGameTypeStats(GAME_TYPE_CAMPAIGN);
     EXPECT_EQ(stats.mClicks, 2);
     EXPECT_EQ(stats.mChipsDestroyed, 6);
     EXPECT_EQ(field.mSuccessfulClicks, 2);

@@ -7,33 +7,26 @@
 #include "field/chip_appearence.h"
 #include "field/field_effects.h"
 #include "field/hint_fx.h"
-#include "field/level_context.h"
+#include "field/standalone_level.h"
 #include "field/task_manager.h"
 #include "field_fixture.h"
 #include "player/profile_record.h"
 
-// The level state as the field sees it: clickable, a cursor the test moves, a player's record.
-class FakeLevel : public LevelContext {
+// The level state as the field sees it: clickable, a cursor the test moves, a player's record,
+// and the time effects counted.
+class FakeLevel : public StandaloneLevel {
 public:
-    const LevelInfo& currentLevel() const override { return mInfo; }
-    bool isClickable() const override { return mClickable; }
+    FakeLevel()
+    {
+        mClickable = true;
+        mProfile = &mRecord;
+    }
     float interactionFactor() const override { return mInteraction; }
-    bool relaxMode() const override { return mRelax; }
-    ProfileRecord* profile() override { return &mProfile; }
-    KX::Vector2T<int> cursorPosition() override { return mCursor; }
     void onTimeAdded() override { ++mTimeAdded; }
     void onTimeReduced() override { ++mTimeReduced; }
-    float fieldVisibility() const override { return 1.0f; }
-    bool isLoaded() const override { return true; }
-    void loadLevel(const LevelInfo&, bool, bool) override {}
-    void setPendingLevel(const LevelInfo&, bool) override {}
 
-    LevelInfo mInfo;
-    bool mClickable = true;
     float mInteraction = 1.0f;
-    bool mRelax = false;
-    ProfileRecord mProfile;
-    KX::Vector2T<int> mCursor;
+    ProfileRecord mRecord;
     int mTimeAdded = 0;
     int mTimeReduced = 0;
 };

@@ -57,8 +57,11 @@ HeadlessEngine::~HeadlessEngine()
     gDataRootPath = mSavedRoot;
 }
 
-FieldPlayer::FieldPlayer() : mField(std::make_unique<GameField>(this))
+FieldPlayer::FieldPlayer()
 {
+    mLevel.mClickable = true;
+    mLevel.mProfile = &mProfile;
+    mField = std::make_unique<GameField>(&mLevel);
     // Every refill draws from a sequence of its own, so a seed replays a level exactly.
     mField->mChipManager->mSeedSource = [this] { return mSeed * 2654435761u + mRefills++; };
 }
@@ -158,7 +161,7 @@ bool FieldPlayer::chooseClick(KX::Vector2T<int>& point)
 PlayResult FieldPlayer::play(const std::string& levelScript, unsigned seed, float maxSeconds)
 {
     GameField& field = *mField;
-    mLevel = levelOfScript(levelScript);
+    mLevel.mInfo = levelOfScript(levelScript);
     mSeed = seed;
     mRefills = 0;
     KX::srand(seed);
@@ -178,7 +181,7 @@ PlayResult FieldPlayer::play(const std::string& levelScript, unsigned seed, floa
         if (field.isLevelComplete() || field.mPlayTime > field.mLevelTime + 4.0f)
             break;
         const bool timeLeft = field.mPlayTime <= field.mLevelTime;
-        if (timeLeft && !clicked && settled() && chooseClick(mCursor)) {
+        if (timeLeft && !clicked && settled() && chooseClick(mLevel.mCursor)) {
             const int groupsBefore = field.mSuccessfulClicks;
             field.onClick();
             result.mGroups += field.mSuccessfulClicks - groupsBefore;

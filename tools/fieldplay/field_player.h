@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/window_info.h"
-#include "field/level_context.h"
+#include "field/standalone_level.h"
 #include "player/profile_record.h"
 
 namespace KX {
@@ -63,12 +63,12 @@ struct PlayResult {
 // Plays levels as a player would who clicks, whenever the field has come to rest, the group
 // that clears the most goal layers (the largest of those), at 30 frames a second. Each level
 // starts fresh from its seed, so a level and a seed always play the same way.
-class FieldPlayer : public LevelContext {
+class FieldPlayer {
 public:
     static constexpr float FRAME = 0.033f;
 
     FieldPlayer();
-    ~FieldPlayer() override;
+    ~FieldPlayer();
 
     // The level script (as "level_c_1_1_lua") played until it is complete or its time has run
     // out (4 seconds over, as the level screen decides), at most maxSeconds of field time.
@@ -77,27 +77,13 @@ public:
     // The level descriptor of a script name; campaign episode -1 for other names.
     static LevelInfo levelOfScript(const std::string& levelScript);
 
-    const LevelInfo& currentLevel() const override { return mLevel; }
-    bool isClickable() const override { return true; }
-    float interactionFactor() const override { return 1.0f; }
-    bool relaxMode() const override { return false; }
-    ProfileRecord* profile() override { return &mProfile; }
-    KX::Vector2T<int> cursorPosition() override { return mCursor; }
-    void onTimeAdded() override {}
-    void onTimeReduced() override {}
-    float fieldVisibility() const override { return 1.0f; }
-    bool isLoaded() const override { return true; }
-    void loadLevel(const LevelInfo&, bool, bool) override {}
-    void setPendingLevel(const LevelInfo&, bool) override {}
-
 private:
     // The cell whose group the player would take; none when no group is left.
     bool chooseClick(KX::Vector2T<int>& point);
     bool settled() const;
 
-    LevelInfo mLevel;
+    StandaloneLevel mLevel;
     ProfileRecord mProfile;
-    KX::Vector2T<int> mCursor;
     unsigned mRefills = 0;
     unsigned mSeed = 0;
     // Last: it reads the player's record when it is built.

@@ -3,8 +3,11 @@
 //
 //   fieldplay [--media DIR] [--seed N | --seeds FIRST-LAST] [--max-seconds S] [--effects] LEVEL...
 //
-// LEVEL is a level script name ("level_c_1_1_lua") or its short form ("c_1_1"). The exit status
-// is 0 when every level was won with every seed, 1 when one was lost, 2 for bad arguments.
+// LEVEL is a level script name ("level_c_1_1_lua") or its short form ("c_1_1"); DIR is the
+// game's media folder, "./media/" by default (so run it from build/run). Each result is one line
+// "level=... seed=... won=0|1 time=... limit=... stars=... score=... groups=... misses=...
+// goals=cleared/total mixes=...", then "summary runs=... won=... lost=...". The exit status is 0
+// when every level was won with every seed, 1 when one was lost, 2 for bad arguments.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +63,12 @@ int main(int argc, char** argv)
     }
     if (levels.empty())
         return usage();
+    if (FILE* config = std::fopen((media + "/config.lua").c_str(), "rb")) {
+        std::fclose(config);
+    } else {
+        std::fprintf(stderr, "fieldplay: no game media in '%s' (see --media)\n", media.c_str());
+        return 2;
+    }
 
     HeadlessEngine engine(media, effects);
     FieldPlayer player;

@@ -17,6 +17,7 @@
 #include "field/level_context.h"
 #include "field/light_map.h"
 #include "field/particle_fx_drawable.h"
+#include "field/standalone_level.h"
 #include "field/script_values.h"
 #include "field/task_manager.h"
 #include "player/achievement_refs.h"
@@ -25,26 +26,6 @@
 #include "sound_system/sound_manager.h"
 
 namespace {
-
-// The level state of a field that nobody plays.
-class DetachedLevel : public LevelContext {
-public:
-    const LevelInfo& currentLevel() const override { return mLevel; }
-    bool isClickable() const override { return false; }
-    float interactionFactor() const override { return 0.0f; }
-    bool relaxMode() const override { return false; }
-    ProfileRecord* profile() override { return nullptr; }
-    KX::Vector2T<int> cursorPosition() override { return {}; }
-    void onTimeAdded() override {}
-    void onTimeReduced() override {}
-    float fieldVisibility() const override { return 1.0f; }
-    bool isLoaded() const override { return true; }
-    void loadLevel(const LevelInfo&, bool, bool) override {}
-    void setPendingLevel(const LevelInfo&, bool) override {}
-
-private:
-    LevelInfo mLevel;
-};
 
 // Effects of a field that nobody draws.
 class NoEffects : public FieldEffects {
@@ -65,7 +46,8 @@ public:
     int cellSpriteCount() const override { return -1; }
 };
 
-DetachedLevel gDetachedLevel;
+// A field that nobody plays is never clickable.
+StandaloneLevel gDetachedLevel;
 NoEffects gNoEffects;
 
 constexpr int WOBBLE_OFFSETS = 40;
