@@ -4,6 +4,8 @@
 #include <set>
 
 #include "particles/particle_system.h"
+#include "player/achievement.h"
+#include "player/achievement_refs.h"
 
 namespace {
 
@@ -435,6 +437,38 @@ TEST_F(FieldPlayTest, AScriptedGameCompletesTheLevel)
     EXPECT_EQ(stats.mChipsDestroyed, 6);
     EXPECT_EQ(field.mSuccessfulClicks, 2);
     EXPECT_EQ(field.mMisses, 0);
+}
+
+TEST_F(FieldPlayTest, ClicksAndHitsRaiseThePlayersAchievements)
+{
+    // Each achievement rises a level at a value of 1.
+    for (const char* name : {"STAMINA", "LEADER", "RESISTANT", "ICE_GUARDIAN", "PER_LEVEL", "EXPERT"}) {
+        auto achievement = std::make_unique<Achievement>();
+        achievement->mLevelThresholds = {1, 1000, 0, 0, 0};
+        mLevel.mRecord.mAchievements.add(name, std::move(achievement));
+    }
+    std::vector<std::string> popups;
+    AchievementRefs::setPopupQueue([&](Achievement& achievement) {
+        for (const auto& [name, entry] : mLevel.mRecord.mAchievements.entries())
+            if (entry.get() == &achievement)
+                popups.push_back(name);
+    });
+    GameField& field = laidOut(4, 2);
+    field.mIsLogicLevel = true;
+    fill(field, {"RRRX", "...."}, {{'X', "IceSingle_B"}});
+    field.cell(1, 1)->mSolidity = 2;
+    clickAt(field, 0, 1);
+    field.update(FRAME);
+    const Achievements& achievements = mLevel.mRecord.mAchievements;
+    EXPECT_EQ(achievements.find("STAMINA")->mValue, 1u);
+    EXPECT_EQ(achievements.find("LEADER")->mValue, 3u) << "one for each plain chip";
+    EXPECT_EQ(achievements.find("RESISTANT")->mValue, 1u);
+    EXPECT_EQ(achievements.find("ICE_GUARDIAN")->mValue, 1u);
+    EXPECT_EQ(achievements.find("PER_LEVEL")->mValue, 30u) << "the level's score";
+    EXPECT_EQ(achievements.find("EXPERT")->mValue, 30u);
+    EXPECT_EQ(std::set<std::string>(popups.begin(), popups.end()),
+              (std::set<std::string>{"STAMINA", "LEADER", "RESISTANT", "ICE_GUARDIAN", "PER_LEVEL", "EXPERT"}));
+    AchievementRefs::setPopupQueue({});
 }
 
 } // namespace

@@ -51,6 +51,8 @@ void GameField::update(float dt)
             return;
     }
 
+    if (mSpawnMap.size() != mCells.size())
+        computeSpawnMap();
     mEffects->updateFlights(dt);
     updateEffectItems(dt);
     mLightMap->update(dt);
