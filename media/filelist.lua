@@ -8,5 +8,7 @@ directories = {
         { "font_package_list.lua" },
         { "image_package_list.lua" },
         { "effect_package_list.lua" },
+        { "ui_package_list.lua" },
+        { "level_package_list.lua" },
     },
 }

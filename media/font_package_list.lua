@@ -14,4 +14,5 @@ filelist = {
     { name = "font03_fnt", filename = "fonts/font03.lua" },
     { name = "font_points_image", filename = "fonts/font_points.png" },
     { name = "font_points_fnt", filename = "fonts/font_points.lua" },
+    { name = "ui_font_presets_lua", filename = "ui/font_presets.lua" },
 }

@@ -24,6 +24,7 @@
 #include "core/timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
+#include "ui/ui_manager.h"
 
 Application* gApplication = nullptr;
 void (*gEngineStepObserver)(const char* step) = nullptr;
@@ -139,7 +140,8 @@ void Application::initEngine()
     mRenderSystem->setTextureProvider(mTextureManager); // the scene targets come from it
 
     KX::logLine("Init UIManager...");
-    // mUIManager = new KX::UIManager();                               (UI)
+    step("create KX::UIManager");
+    mUIManager = new KX::UIManager();
 
     KX::logLine("Init UIFontManager...");
     step("create KX::UIFontManager");
@@ -169,7 +171,7 @@ void Application::destroyEngine()
     KX::UIFontManager* uiFonts = gUIFontManager;
     deleteManager(uiFonts, "delete KX::UIFontManager"); // deletes every cached font first
 
-    // UIManager lands here.
+    deleteManager(mUIManager, "delete KX::UIManager"); // deletes every window
     deleteManager(mParticleSystem, "delete KX::ParticleSystem"); // gives back its sprite copies
     deleteManager(mSpriteManager, "delete KX::SpriteManager"); // gives back its textures
     deleteManager(mTextureManager, "delete KX::TextureManager");
@@ -211,7 +213,7 @@ void Application::tick()
         updateLoading();
         return;
     }
-    // (UI) mUIManager->update().
+    mUIManager->update();
     if (mSoundManager && mSoundManager->mEnabled) {
         applyListenerGain(mActive ? 1.0f : 0.0f);
         mSoundManager->update();

@@ -5,6 +5,8 @@
 #include "render/render_system.h"
 #include "core/string_utils.h"
 #include "ui/text_manager.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 GameApplication::GameApplication()
 {
@@ -14,6 +16,8 @@ GameApplication::GameApplication()
 
 void GameApplication::update()
 {
+    if (mGallery)
+        mGallery->update();
 }
 
 void GameApplication::render()
@@ -21,6 +25,9 @@ void GameApplication::render()
     // The scene texture, cleared to grey, composed into the window.
     KX::RenderSystem* renderSystem = KX::RenderSystem::instance;
     renderSystem->beginFrame();
+    // The shown windows, bottom first (the screens of the game states will draw theirs).
+    for (KX::UIWidget* window : mUIManager->mShownStack)
+        window->render();
     renderSystem->endFrame();
     renderSystem->present();
 }
@@ -32,10 +39,13 @@ void GameApplication::create()
     // The definitions first: the profile's stored values are matched to them by id.
     gGameProperties->mCurrentRecord.mAchievements.load();
     gGameProperties->init(true); // the whole current profile
+    if (mShowUIGallery)
+        mGallery = std::make_unique<UIGallery>();
 }
 
 void GameApplication::destroy()
 {
+    mGallery.reset(); // prints the controls' last values
     delete gGameProperties; // saves the profile list and the current profile
     gGameProperties = nullptr;
 }

@@ -1,5 +1,6 @@
 // The process entry: settings, the engine, the single-instance check, the window, the loop.
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "core/crash_handler.h"
@@ -25,7 +26,10 @@ int main(int argc, char** argv)
     gGameProperties = new GameProperties();
     gGameProperties->init(false); // the profile list and the current profile's settings only
 
-    Application* application = new GameApplication();
+    auto* game = new GameApplication();
+    // A debug switch; the game itself takes no arguments.
+    game->mShowUIGallery = argc > 1 && std::strcmp(argv[1], "--ui-gallery") == 0;
+    Application* application = game;
     gApplication = application;
 
     std::unique_ptr<platform::SingleInstance> guard = platform::SingleInstance::acquire(application->mName);

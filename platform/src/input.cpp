@@ -13,12 +13,29 @@ namespace platform {
 
 namespace {
 
+constexpr int32_t NO_UNIT = -1;
+
+std::array<int32_t, KEY_STATE_SIZE> filledWithNone()
+{
+    std::array<int32_t, KEY_STATE_SIZE> units{};
+    units.fill(NO_UNIT);
+    return units;
+}
+
 // What the events seen so far say; read and partly consumed once per tick.
 struct InputState {
     uint8_t keys[KEY_STATE_SIZE] = {};
+    // The key whose text input is still to come, and the first unit each key typed.
+    uint8_t textKey = 0;
+    std::array<int32_t, KEY_STATE_SIZE> typed = filledWithNone();
+    std::array<int32_t, KEY_STATE_SIZE> latched = filledWithNone();
     int wheel = 0;
     int moveX = 0;
     int moveY = 0;
+    // Where the last motion event inside the window put the cursor, until it is read.
+    bool moved = false;
+    int motionX = 0;
+    int motionY = 0;
 };
 
 InputState gState;
@@ -68,6 +85,18 @@ constexpr ScancodeTable makeScancodeTable()
     t[SDL_SCANCODE_RCTRL] = VK_RCONTROL;
     t[SDL_SCANCODE_LALT] = VK_LMENU;
     t[SDL_SCANCODE_RALT] = VK_RMENU;
+    t[SDL_SCANCODE_SEMICOLON] = VK_OEM_1;
+    t[SDL_SCANCODE_EQUALS] = VK_OEM_PLUS;
+    t[SDL_SCANCODE_COMMA] = VK_OEM_COMMA;
+    t[SDL_SCANCODE_MINUS] = VK_OEM_MINUS;
+    t[SDL_SCANCODE_PERIOD] = VK_OEM_PERIOD;
+    t[SDL_SCANCODE_SLASH] = VK_OEM_2;
+    t[SDL_SCANCODE_GRAVE] = VK_OEM_3;
+    t[SDL_SCANCODE_LEFTBRACKET] = VK_OEM_4;
+    t[SDL_SCANCODE_BACKSLASH] = VK_OEM_5;
+    t[SDL_SCANCODE_RIGHTBRACKET] = VK_OEM_6;
+    t[SDL_SCANCODE_APOSTROPHE] = VK_OEM_7;
+    t[SDL_SCANCODE_NONUSBACKSLASH] = VK_OEM_102;
     return t;
 }
 
@@ -93,13 +122,58 @@ uint8_t buttonCode(uint8_t button)
     }
 }
 
+// The first UTF-16 unit of UTF-8 text; NO_UNIT for empty or malformed text.
+int32_t firstUtf16Unit(const char* text)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(text);
+    uint32_t code = 0;
+    int extra = 0;
+    if (b[0] == 0)
+        return NO_UNIT;
+    if (b[0] < 0x80) {
+        code = b[0];
+    } else if ((b[0] & 0xE0) == 0xC0) {
+        code = b[0] & 0x1Fu;
+        extra = 1;
+    } else if ((b[0] & 0xF0) == 0xE0) {
+        code = b[0] & 0x0Fu;
+        extra = 2;
+    } else if ((b[0] & 0xF8) == 0xF0) {
+        code = b[0] & 0x07u;
+        extra = 3;
+    } else {
+        return NO_UNIT;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        if ((b[i] & 0xC0) != 0x80)
+            return NO_UNIT;
+        code = (code << 6) | (b[i] & 0x3Fu);
+    }
+    if (code > 0x10FFFF)
+        return NO_UNIT;
+    // Beyond the basic plane the first unit is the high surrogate.
+    return code > 0xFFFF ? int32_t(0xD800 + ((code - 0x10000) >> 10)) : int32_t(code);
+}
+
 void observeEvent(const SDL_Event& e)
 {
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (const uint8_t code = virtualKeyCode(e.key.keysym.scancode, e.key.keysym.sym))
+        if (const uint8_t code = virtualKeyCode(e.key.keysym.scancode, e.key.keysym.sym)) {
             setKey(code, e.type == SDL_KEYDOWN);
+            // The text a key types follows its key-down (after a dead key, with the next key).
+            if (e.type == SDL_KEYDOWN)
+                gState.textKey = code;
+        }
+        break;
+    case SDL_TEXTINPUT:
+        if (gState.textKey != 0) {
+            int32_t& unit = gState.typed[gState.textKey];
+            if (unit == NO_UNIT)
+                unit = firstUtf16Unit(e.text.text);
+            gState.textKey = 0;
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -113,6 +187,9 @@ void observeEvent(const SDL_Event& e)
     }
     case SDL_MOUSEMOTION:
         gState.moveX += e.motion.xrel;
+        gState.moved = true;
+        gState.motionX = e.motion.x;
+        gState.motionY = e.motion.y;
         gState.moveY += e.motion.yrel;
         break;
     default:
@@ -132,13 +209,26 @@ public:
     {
         if (!mWindow || !SDL_WasInit(SDL_INIT_VIDEO))
             return false;
-        // The global position, so that the cursor is followed outside the window too.
+        // The global position, so that the cursor is followed outside the window too. Some X
+        // servers (remote desktops, synthetic input) refresh it only on clicks, so when it
+        // stands still the window's own motion events say where the cursor went.
         int screenX = 0, screenY = 0;
         SDL_GetGlobalMouseState(&screenX, &screenY);
-        int windowX = 0, windowY = 0;
-        mWindow->position(windowX, windowY);
-        state.x = screenX - windowX;
-        state.y = screenY - windowY;
+        if (!mHaveGlobal || screenX != mGlobalX || screenY != mGlobalY) {
+            int windowX = 0, windowY = 0;
+            mWindow->position(windowX, windowY);
+            mX = screenX - windowX;
+            mY = screenY - windowY;
+        } else if (gState.moved) {
+            mX = gState.motionX;
+            mY = gState.motionY;
+        }
+        mHaveGlobal = true;
+        mGlobalX = screenX;
+        mGlobalY = screenY;
+        gState.moved = false;
+        state.x = mX;
+        state.y = mY;
         state.moveX = gState.moveX;
         state.moveY = gState.moveY;
         state.wheel = gState.wheel;
@@ -150,6 +240,9 @@ public:
 
 private:
     const Window* mWindow = nullptr;
+    bool mHaveGlobal = false;
+    int mGlobalX = 0, mGlobalY = 0; // the global position of the last read
+    int mX = 0, mY = 0;             // the cursor in client pixels as last read
 };
 
 } // namespace
@@ -180,6 +273,20 @@ std::unique_ptr<Mouse> InputSystem::createSystemMouse()
 void readKeyboardState(uint8_t state[KEY_STATE_SIZE])
 {
     std::memcpy(state, gState.keys, KEY_STATE_SIZE);
+}
+
+std::optional<char16_t> typedCharacter(uint8_t key)
+{
+    const int32_t unit = gState.latched[key];
+    if (unit == NO_UNIT)
+        return std::nullopt;
+    return char16_t(unit);
+}
+
+void latchTypedText()
+{
+    gState.latched = gState.typed;
+    gState.typed.fill(NO_UNIT);
 }
 
 uint8_t virtualKeyCode(int scancode, int32_t keycode)

@@ -36,56 +36,57 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 grep -q '^ready$' "$work/probe.log" || fail "the probe did not get ready"
-wid=$(xdotool search --name '^Input probe$' | head -n1)
-[[ -n $wid ]] || fail "no probe window"
-# Clicks reach the probe only once its window is mapped where it asked to be: wait for that.
-mapped=""
-for _ in $(seq 100); do
-    mapped=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        /Map State/ {m=$3} END {print x, y, m}')
-    [[ $mapped == "$win_x $win_y IsViewable" ]] && break
+wid=""
+for _ in $(seq 100); do # until the window is mapped: input for it is lost before
+    wid=$(xdotool search --onlyvisible --name '^Input probe$' 2>/dev/null | head -n1 || true)
+    [[ -n $wid ]] && break
     sleep 0.1
 done
-[[ $mapped == "$win_x $win_y IsViewable" ]] || fail "the probe window is not mapped at ($win_x, $win_y): $mapped"
+[[ -n $wid ]] || fail "no probe window"
 
-# Holds a button long enough for several ticks to see it down.
-click_at() { # screen x, screen y
+# Waits until the probe has printed its COUNT-th line starting with WHAT: the input before it
+# has been seen, however slowly the probe ticks.
+await() { # what count
+    for _ in $(seq 300); do
+        (( $(grep -c "^$1" "$work/probe.log" || true) >= $2 )) && return 0
+        kill -0 "$probe_pid" 2>/dev/null || fail "the probe ended early"
+        sleep 0.05
+    done
+    fail "the probe did not see: $1 ($2)"
+}
+
+# Each edge only once the probe saw the one before it.
+click_at() { # screen x, screen y, the click's number
     xdotool mousemove "$1" "$2"
-    sleep 0.2
     xdotool mousedown 1
-    sleep 0.3
+    await press "$3"
     xdotool mouseup 1
-    sleep 0.3
+    await release "$3"
 }
 
 # client (400, 100): ((400 - 160) * 1024 / 960, 100 * 768 / 720) = (256, 106.67)
-click_at $((win_x + 400)) $((win_y + 100))
+click_at $((win_x + 400)) $((win_y + 100)) 1
 # client (1119, 719), the last pixel of the fitted area: (1022.93, 766.93)
-click_at $((win_x + 1119)) $((win_y + 719))
+click_at $((win_x + 1119)) $((win_y + 719)) 2
 
 # Pressed inside, let go outside at client (-35, -25): (-208.0, -26.67)
 xdotool mousemove $((win_x + 700)) $((win_y + 400))
-sleep 0.2
 xdotool mousedown 1
-sleep 0.3
+await press 3
 xdotool mousemove $((win_x - 35)) $((win_y - 25))
-sleep 0.3
 xdotool mouseup 1
-sleep 0.3
+await release 3
 
 # One wheel notch away from the user, then a key held and let go.
 xdotool mousemove $((win_x + 640)) $((win_y + 360))
-sleep 0.2
 xdotool click 4
-sleep 0.3
+await wheel 1
 xdotool windowfocus "$wid"
-sleep 0.2
 xdotool keydown F5
-sleep 0.3
+await "down F5" 1
 xdotool keyup F5
-sleep 0.3
+await "key F5" 1
 xdotool keydown Escape
-sleep 0.3
 xdotool keyup Escape
 
 for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
@@ -98,7 +99,8 @@ probe_pid=""
 [[ $status -eq 0 ]] || fail "the probe exited with $status"
 
 expected=$'ready\nrelease 256 106\nrelease 1022 766\nrelease -208 -26\nwheel 120\nkey F5'
-# Only the probe's own lines: the engine prints its shut-down summary to the same output.
+# Only the probe's own lines (the engine prints its shut-down summary to the same output), and
+# of those the ones that say where and what.
 got=$(grep -E '^(ready|release|wheel|key) ?' "$work/probe.log" || true)
 [[ $got == "$expected" ]] || fail "expected
 $expected"

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 
@@ -253,6 +254,21 @@ protected:
         e.key.keysym.sym = keycode;
         SDL_PushEvent(&e);
     }
+    static void pushText(const char* utf8)
+    {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+        SDL_PushEvent(&e);
+    }
+    static void pushMotion(int x, int y)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
     static void pushButton(uint8_t button, bool down)
     {
         SDL_Event e{};
@@ -383,6 +399,64 @@ TEST_F(InputTickTest, KeyStatesStartAtZeroAndLetterKeysFollowTheLayout)
     pushKey(SDL_SCANCODE_Q, SDLK_a, false);
     tick();
     EXPECT_TRUE(input().wasKeyReleased('A'));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputTickTest, MotionInsideTheWindowMovesTheCursorWhenTheDesktopPositionStandsStill)
+{
+    // The offscreen desktop never reports a move, like X servers that refresh the global
+    // position only on clicks.
+    KX::MouseDeviceWin& mouse = *input().mMouse;
+    tick();
+    const Point start = mouse.mWindowPosition;
+    pushMotion(300, 200);
+    pushMotion(310, 205);
+    tick();
+    EXPECT_EQ(mouse.mWindowPosition, Point(310, 205));
+    tick(); // no motion: where it was
+    EXPECT_EQ(mouse.mWindowPosition, Point(310, 205));
+    EXPECT_NE(start, Point(310, 205));
+}
+
+TEST_F(InputTickTest, TextTypedWithAKeyIsWhatThatKeyTypesForOneTick)
+{
+    using namespace platform;
+    pushKey(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, true);
+    pushKey(SDL_SCANCODE_A, SDLK_a, true);
+    pushText("A");
+    // A dead key types nothing; the letter after it carries the composed character.
+    pushKey(SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, true);
+    pushKey(SDL_SCANCODE_E, SDLK_e, true);
+    pushText("\xC3\xAA"); // e circumflex
+    // AltGr: the letter key types the third-level character.
+    pushKey(SDL_SCANCODE_RALT, SDLK_RALT, true);
+    pushKey(SDL_SCANCODE_Q, SDLK_q, true);
+    pushText("@");
+    // Outside the basic plane: the first unit, a high surrogate.
+    pushKey(SDL_SCANCODE_1, SDLK_1, true);
+    pushText("\xF0\x9F\x98\x80");
+    // Text without a key of its own (an input method) belongs to no key.
+    pushText("x");
+    tick();
+    EXPECT_EQ(typedCharacter('A'), std::optional<char16_t>(u'A'));
+    EXPECT_EQ(typedCharacter('E'), std::optional<char16_t>(u'\u00EA'));
+    EXPECT_EQ(typedCharacter('Q'), std::optional<char16_t>(u'@'));
+    EXPECT_EQ(typedCharacter('1'), std::optional<char16_t>(char16_t(0xD83D)));
+    EXPECT_EQ(typedCharacter(VK_OEM_4), std::nullopt);
+    EXPECT_EQ(typedCharacter(VK_SHIFT), std::nullopt);
+    EXPECT_EQ(typedCharacter(VK_F5), std::nullopt);
+
+    // The next tick only knows what was typed since.
+    pushKey(SDL_SCANCODE_B, SDLK_b, true);
+    pushText("b");
+    tick();
+    EXPECT_EQ(typedCharacter('B'), std::optional<char16_t>(u'b'));
+    EXPECT_EQ(typedCharacter('A'), std::nullopt);
+    tick();
+    EXPECT_EQ(typedCharacter('B'), std::nullopt);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Opens a window and runs the engine's input poll through the application's tick; prints each
-// left-button release edge at its virtual position, each tick's wheel movement and each release
-// of F5. Escape ends it.
+// left-button press edge, each release edge at its virtual position, each tick's wheel movement
+// and each press and release of F5. Escape ends it.
 //   input_probe X Y WIDTH HEIGHT   (run from the folder that holds "media/")
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +25,17 @@ public:
     {
         KX::InputManager& input = *mInputManager;
         const KX::MouseDeviceWin& mouse = *input.mMouse;
+        if (mouse.mPreviousButtons[0] == 0 && mouse.mButtons[0] != 0)
+            std::printf("press\n");
         if (mouse.mPreviousButtons[0] != 0 && mouse.mButtons[0] == 0) {
             const KX::Vector2T<int> point = input.windowToVirtual(mouse.mWindowPosition.x, mouse.mWindowPosition.y);
             std::printf("release %d %d\n", point.x, point.y);
         }
         if (mouse.mWheel != 0)
             std::printf("wheel %d\n", mouse.mWheel);
+        const uint8_t* keys = input.mKeyStates.get();
+        if ((keys[platform::VK_F5] & 0x80) != 0 && (keys[KX::InputManager::KEY_COUNT + platform::VK_F5] & 0x80) == 0)
+            std::printf("down F5\n");
         if (input.wasKeyReleased(platform::VK_F5))
             std::printf("key F5\n");
         if (input.wasKeyReleased(platform::VK_ESCAPE))

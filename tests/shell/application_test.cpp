@@ -23,6 +23,7 @@
 #include "render/sprite_manager.h"
 #include "core/stack_allocator.h"
 #include "core/timer_manager.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
         "create KX::TimerManager",  "create KX::FileSystem",    "create KX::TextManager",
         "create KX::ConfigManager", "create KX::RenderSystem", "create KX::SoundManager",  "create KX::ResourceScopeStack",
         "create KX::ParticleSystem", "create KX::InputManager", "create KX::SpriteManager", "create KX::TextureManager",
-        "create KX::UIFontManager"};
+        "create KX::UIManager",    "create KX::UIFontManager"};
     EXPECT_EQ(gSteps, created);
 
     EXPECT_TRUE(app->mActive);
@@ -82,6 +83,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     EXPECT_EQ(KX::ResourceScopeStack::instance, app->mResourceScopeStack);
     EXPECT_EQ(KX::SpriteManager::instance, app->mSpriteManager);
     EXPECT_EQ(KX::InputManager::instance, app->mInputManager);
+    EXPECT_EQ(KX::UIManager::instance, app->mUIManager);
     EXPECT_EQ(app->mInputManager->mMouse, nullptr); // no device before the window
     EXPECT_EQ(app->mProfiler->mNodeCount, 1u);
     EXPECT_EQ(app->mLogSystem->sinkCount(), 0u);
@@ -92,7 +94,7 @@ TEST(Application, CreatesAndDestroysTheManagersInTheirOrder)
     app->destroyEngine();
     const std::vector<std::string> destroyed = {
         "clear jobs",             "destroy",                "game destroy, managers alive",
-        "delete KX::Font", "delete KX::UIFontManager", "delete KX::ParticleSystem", "delete KX::SpriteManager", "delete KX::TextureManager",
+        "delete KX::Font", "delete KX::UIFontManager", "delete KX::UIManager", "delete KX::ParticleSystem", "delete KX::SpriteManager", "delete KX::TextureManager",
         "delete KX::SoundManager", "delete KX::RenderSystem", "delete KX::ResourceScopeStack",
         "delete KX::InputManager", "delete KX::ConfigManager", "delete KX::FileSystem",
         "delete KX::TextManager", "delete KX::TimerManager", "delete KX::JobManager",

@@ -18,10 +18,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 
 find_windows() { xdotool search --name '^Lumorra 2$' 2>/dev/null || true; }
 
-# start_game GAME: runs it in the current folder (the data root "./media/" is relative to it),
-# its output in $work/game.log; sets game_pid and, once the window is there, wid.
+# start_game GAME [ARGS...]: runs it in the current folder (the data root "./media/" is relative
+# to it), its output in $work/game.log; sets game_pid and, once the window is there, wid.
 start_game() {
-    "$1" >"$work/game.log" 2>&1 &
+    local game=$1
+    shift
+    "$game" "$@" >"$work/game.log" 2>&1 &
     game_pid=$!
     wid=""
     for _ in $(seq 100); do

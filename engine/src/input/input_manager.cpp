@@ -48,6 +48,7 @@ void InputManager::pollKeys()
 {
     std::memcpy(mKeyStates.get() + KEY_COUNT, mKeyStates.get(), KEY_COUNT);
     platform::readKeyboardState(mKeyStates.get());
+    platform::latchTypedText(); // what the keys pressed this tick typed
 }
 
 void InputManager::computeViewport(Vector2& size, Vector2& offset, float& scale) const

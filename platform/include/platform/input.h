@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -52,6 +53,14 @@ private:
 // The mouse buttons are in it too, under VK_LBUTTON, VK_RBUTTON and VK_MBUTTON. All zero while
 // no InputSystem lives.
 void readKeyboardState(uint8_t state[KEY_STATE_SIZE]);
+
+// The first UTF-16 unit of the text the window system typed with the key (virtual-key code)
+// in the events seen before the last latchTypedText, after the keyboard layout, AltGr and dead
+// keys had their say; none when that key typed nothing.
+std::optional<char16_t> typedCharacter(uint8_t key);
+// Makes the text typed since the previous call what typedCharacter answers; once a tick, with
+// the key state.
+void latchTypedText();
 
 // The virtual-key code of an SDL key: letters follow the keyboard layout (the keycode), every
 // other key its position (the scancode). 0 for keys without one.

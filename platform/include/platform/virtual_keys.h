@@ -45,5 +45,18 @@ inline constexpr uint8_t VK_LCONTROL = 0xA2;
 inline constexpr uint8_t VK_RCONTROL = 0xA3;
 inline constexpr uint8_t VK_LMENU = 0xA4;
 inline constexpr uint8_t VK_RMENU = 0xA5;
+// The punctuation keys by their place on a US keyboard.
+inline constexpr uint8_t VK_OEM_1 = 0xBA;      // ;:
+inline constexpr uint8_t VK_OEM_PLUS = 0xBB;   // =+
+inline constexpr uint8_t VK_OEM_COMMA = 0xBC;  // ,<
+inline constexpr uint8_t VK_OEM_MINUS = 0xBD;  // -_
+inline constexpr uint8_t VK_OEM_PERIOD = 0xBE; // .>
+inline constexpr uint8_t VK_OEM_2 = 0xBF;      // /?
+inline constexpr uint8_t VK_OEM_3 = 0xC0;      // `~
+inline constexpr uint8_t VK_OEM_4 = 0xDB;      // [{
+inline constexpr uint8_t VK_OEM_5 = 0xDC;      // \|
+inline constexpr uint8_t VK_OEM_6 = 0xDD;      // ]}
+inline constexpr uint8_t VK_OEM_7 = 0xDE;      // '"
+inline constexpr uint8_t VK_OEM_102 = 0xE2;    // the extra key beside the left Shift
 
 } // namespace platform

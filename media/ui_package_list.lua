@@ -1,0 +1,6 @@
+-- Package list of the UI scripts (resource name -> file under the data root). Every resource
+-- whose name ends in "_ui" is a UI script, and the UI script test checks each one.
+name = "default"
+filelist = {
+    { name = "ui_gallery_ui", filename = "ui/ui_gallery.lua" },
+}
