@@ -206,14 +206,17 @@ TEST(Application, ActivationFollowsActivateAndDeactivate)
     app.destroyEngine();
 }
 
-TEST(Application, ShutdownTearsDownAndExitsWithZero)
+TEST(Application, ShutdownOnlyAsksTheLoopToEnd)
 {
-    EXPECT_EXIT(
-        {
-            RecordingApplication app;
-            app.shutdown();
-        },
-        ::testing::ExitedWithCode(0), "");
+    RecordingApplication app;
+    EXPECT_FALSE(app.mQuitRequested);
+    app.shutdown();
+    EXPECT_TRUE(app.mQuitRequested);
+    EXPECT_TRUE(app.mRunning);
+    EXPECT_NE(app.mTimerManager, nullptr);
+    app.tick();
+    EXPECT_EQ(app.mUpdates, 1);
+    app.destroyEngine();
 }
 
 TEST(TimerManager, PinsTheMainThreadWhileItLivesAndMeasuresFrames)
