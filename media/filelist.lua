@@ -9,5 +9,6 @@ directories = {
         { "image_package_list.lua" },
         { "effect_package_list.lua" },
         { "ui_package_list.lua" },
+        { "movie_package_list.lua" },
     },
 }
