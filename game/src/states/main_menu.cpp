@@ -51,8 +51,6 @@ void MainMenu::unload()
 void MainMenu::onActivate()
 {
     mMusicPending = true;
-    if (mMovie)
-        mMovie->playEpisode(1);
 }
 
 void MainMenu::onDeactivate()

@@ -9,7 +9,7 @@ class Movie;
 
 // The main menu as far as it goes yet: it loads on a background job behind the loading screen
 // (the menu movie and the game's sound list), then shows the menu movie under the shown windows
-// and plays the menu music once per activation.
+// (on its first frame, where its loops run on) and plays the menu music once per activation.
 class MainMenu : public IGameState {
 public:
     MainMenu();
