@@ -83,7 +83,7 @@ ChipPrototypes = {
     { Name = "Bomb", DropRate = 12000, GamePoints = 30,
       Behavior = { special("Bomb", "bomb", { "DestroyAllChipsIn2x2Range", "ShakeFieldLow" }, "bomb_blast_ogg") } },
     { Name = "BigBomb", DropRate = 20000, GamePoints = 40,
-      Behavior = { special("Special", "bomb", { "DestroyAllChipsIn3x3Range", "ShakeFieldMedium" }, "bomb_blast_ogg") } },
+      Behavior = { special("Special", "bigbomb", { "DestroyAllChipsIn3x3Range", "ShakeFieldMedium" }, "bomb_blast_ogg") } },
     { Name = "Cross", DropRate = 12000, GamePoints = 30,
       Behavior = { special("Cross", "cross", { "DestroyAllChipsInRowAndColumn", "ShakeFieldLow" }, "cross_sweep_ogg") } },
     { Name = "Time", DropRate = 16000, GamePoints = 20, Behavior = { special("Time", "time", { "AddTime" }, "time_bonus_ogg") } },
@@ -119,7 +119,7 @@ ChipPrototypes = {
     { Name = "Torch",
       Behavior = { block("Torch", "torch", {
           -- The fourth is the flame that flares up when the torch is fed.
-          OnIdleDrawables = { sprite("torch"), sprite("torch_fire", 2), animSprite("torch_glow", 3),
+          OnIdleDrawables = { sprite("torch"), animSprite("torch_fire", 2), animSprite("torch_glow", 3),
                               effect("torch_flame_fx", 4) },
           OnDestroyActions = { "IncreaseBrightnessBy1" }, onDestroySound = "torch_flare_ogg" }) } },
     { Name = "FakeTorch", Behavior = { block("FakeTorch", "fake_torch") } },

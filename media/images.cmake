@@ -1,9 +1,21 @@
 # The pictures: tools/imagegen draws every images/NAME.imagegen into the atlas images/NAME.png and
-# writes its sprite script images/NAME_sprites.lua beside it.
+# writes its sprite script images/NAME_sprites.lua beside it, or, when the description has a line
+# `scripts = { "a", "b" }`, the sprite scripts images/a.lua and images/b.lua.
 file(GLOB kx_image_descriptions CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/images/*.imagegen)
 foreach(description ${kx_image_descriptions})
   get_filename_component(name ${description} NAME_WE)
-  set(outputs ${KX_MEDIA_OUT}/images/${name}.png ${KX_MEDIA_OUT}/images/${name}_sprites.lua)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${description})
+  file(STRINGS ${description} script_line REGEX "^scripts = {")
+  set(outputs ${KX_MEDIA_OUT}/images/${name}.png)
+  if(script_line)
+    string(REGEX MATCHALL "\"[A-Za-z0-9_]+\"" scripts "${script_line}")
+    foreach(script ${scripts})
+      string(REPLACE "\"" "" script ${script})
+      list(APPEND outputs ${KX_MEDIA_OUT}/images/${script}.lua)
+    endforeach()
+  else()
+    list(APPEND outputs ${KX_MEDIA_OUT}/images/${name}_sprites.lua)
+  endif()
   add_custom_command(OUTPUT ${outputs}
     COMMAND imagegen ${description} ${KX_MEDIA_OUT}/images
     DEPENDS imagegen ${description}

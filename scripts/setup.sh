@@ -8,7 +8,7 @@ packages=(
   libvorbis-dev libogg-dev libopenal-dev libutfcpp-dev libsdl2-dev
   libgl-dev libegl-dev libgl1-mesa-dri libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils clang
+  xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils clang
 )
 
 missing=()

@@ -140,14 +140,13 @@ void GameApplication::create()
     mLoadingFont = gUIFontManager->getFont("font01_fnt");
     mSmallFont = gUIFontManager->getFont("small_font_fnt");
 
-    if (mShowUIGallery) {
-        if (KX::UIWidget* gallery = mUIManager->loadScript("ui_gallery_ui", "UIGallery", nullptr, "default"))
-            gallery->show();
-    }
+    if (mShowUIGallery)
+        mGallery = std::make_unique<UIGallery>();
 }
 
 void GameApplication::destroy()
 {
+    mGallery.reset(); // prints the controls' last values
     KX::SpriteManager* sprites = mSpriteManager;
     for (KX::Sprite** sprite : {&mLeftBorderSprite, &mTopBorderSprite, &mCursorSprite}) {
         if (sprites)
@@ -173,6 +172,8 @@ void GameApplication::destroy()
 
 void GameApplication::update()
 {
+    if (mGallery)
+        mGallery->update();
     if (gGameProperties) {
         mWindowInfo->mHideCursor = gGameProperties->mHideSystemCursor;
         if (mSoundManager && mSoundManager->mEnabled) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "application.h"
+#include "ui_gallery.h"
 
 class GameStateManager;
 class Movie;
@@ -44,6 +45,7 @@ public:
 
     // Debug: show the widget gallery window (the switch --ui-gallery).
     bool mShowUIGallery = false;
+    std::unique_ptr<UIGallery> mGallery;
 
     std::unique_ptr<GameStateManager> mStateManager;
     std::unique_ptr<KX::Font> mOverlayFont;

@@ -117,6 +117,21 @@ inline std::string readTextFile(const std::string& path)
     return text.str();
 }
 
+// A chip of the prototype resting in the cell.
+inline Chip& placeChip(GameField& field, const std::string& prototype, int column, int row)
+{
+    ChipManager& manager = *field.mChipManager;
+    Chip* chip = manager.allocateChip();
+    const auto found = manager.mPrototypes.find(prototype);
+    EXPECT_NE(found, manager.mPrototypes.end()) << prototype;
+    if (found != manager.mPrototypes.end())
+        manager.initChip(*chip, found->second.get());
+    chip->mPosition = {float(column) + 0.5f, float(row) + 0.5f};
+    if (GameFieldCell* cell = field.cell(column, row))
+        cell->mChip = chip;
+    return *chip;
+}
+
 // A looped glow and a burst that is over after half a second, drawn with one 8 x 8 sprite.
 inline const char* const FIXTURE_EFFECTS[][2] = {
     {"glow_fx", "effect\n  emitter ParticlePointEmitter\n    mMaxParticlesCount 4\n    mEmitRate 20\n"
@@ -192,19 +207,9 @@ protected:
         field.mLightMap->update(0.0f);
     }
 
-    // A chip of the prototype resting in the cell.
     Chip& place(GameField& field, const std::string& prototype, int column, int row)
     {
-        ChipManager& manager = *field.mChipManager;
-        Chip* chip = manager.allocateChip();
-        const auto found = manager.mPrototypes.find(prototype);
-        EXPECT_NE(found, manager.mPrototypes.end()) << prototype;
-        if (found != manager.mPrototypes.end())
-            manager.initChip(*chip, found->second.get());
-        chip->mPosition = {float(column) + 0.5f, float(row) + 0.5f};
-        if (GameFieldCell* cell = field.cell(column, row))
-            cell->mChip = chip;
-        return *chip;
+        return placeChip(field, prototype, column, row);
     }
 
     KX::ObjectFactory mFactory; // made before the particle system, which registers its classes

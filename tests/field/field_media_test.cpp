@@ -8,10 +8,14 @@
 
 #include "field/actions.h"
 #include "field/behavior_prototypes.h"
+#include "animation/animation.h"
 #include "field/particle_fx_drawable.h"
+#include "field/sprite_drawable.h"
+#include "render/sprite.h"
 #include "files/file_system.h"
 #include "files/kxp_reader.h"
 #include "particles/particle_emitter.h"
+#include "particles/particle_emitters.h"
 #include "particles/particle_fx.h"
 #include "script/config_manager.h"
 #include "script/lua_script.h"
@@ -84,7 +88,7 @@ std::string canonical(lua_State* state, int index)
 
 TEST_F(FieldMediaTest, TheFieldDataComesFromTheArchive)
 {
-    for (const char* name : {"gamefield_lua", "chip_prototypes_lua", "chips_sprites", "chips_png", "chip_burst_fx",
+    for (const char* name : {"gamefield_lua", "chip_prototypes_lua", "chips_sprites", "field_png", "chip_burst_fx",
                              "ice_shatter_fx", "torch_flame_fx"}) {
         std::unique_ptr<KX::File> file(KX::FileSystem::instance->open(name));
         EXPECT_NE(dynamic_cast<KX::KXPFile*>(file.get()), nullptr) << name;
@@ -156,6 +160,77 @@ TEST_F(FieldMediaTest, EffectsOfHitsEndAndTorchesFlare)
     const auto* flame = dynamic_cast<const ParticleFXDrawable*>(&torch.mOnIdleDrawables[3]);
     ASSERT_NE(flame, nullptr);
     EXPECT_NE(flame->mEffect, nullptr);
+}
+
+// The middle of where an emitter starts its particles, from the effect's position.
+KX::Vector2 emitterMiddle(const KX::ParticleEmitter& emitter)
+{
+    KX::Vector2 middle = emitter.mPosition;
+    if (const auto* box = dynamic_cast<const KX::ParticleBoxEmitter*>(&emitter)) {
+        middle = middle + KX::Vector2((box->mRect.mLeft + box->mRect.mRight) / 2, (box->mRect.mTop + box->mRect.mBottom) / 2);
+    } else if (const auto* quad = dynamic_cast<const KX::ParticleQuadEmitter*>(&emitter)) {
+        middle = middle + (quad->mPointLeftTop + quad->mPointLeftBottom + quad->mPointRightTop + quad->mPointRightBottom) * 0.25f;
+    }
+    return middle;
+}
+
+// How chips draw: a drawable is drawn at the chip's top-left pixel, a sprite as one quad of a
+// cell's size whose animation may set only its source rectangle, scale, angle and turning
+// centre (the field writes position and colour every frame); an effect's emitters sit inside
+// the cell.
+TEST_F(FieldMediaTest, ChipDrawablesFitTheirCell)
+{
+    RecordingField& f = field();
+    const KX::Vector2 cell(float(f.mCellSize), float(f.mCellSize));
+    size_t sprites = 0, effects = 0;
+    for (const auto& [name, prototype] : f.mChipManager->mPrototypes) {
+        SCOPED_TRACE(name);
+        for (const Behavior& behavior : prototype->mBehaviors) {
+            for (const auto* group : {&behavior.mOnIdleDrawables, &behavior.mOnSelectDrawables,
+                                      &behavior.mOnDestroyDrawables, &behavior.mHotspotDrawables,
+                                      &behavior.mInGroupDrawables}) {
+                for (const auto& drawable : *group) {
+                    if (const auto* picture = dynamic_cast<const SpriteDrawable*>(drawable.get())) {
+                        ++sprites;
+                        const KX::Sprite& sprite = *picture->mSprite;
+                        EXPECT_FALSE(sprite.mHasMesh);
+                        EXPECT_EQ(sprite.mSizeX, 1u);
+                        EXPECT_EQ(sprite.mSizeY, 1u);
+                        EXPECT_EQ(sprite.mSize, cell);
+                        if (const auto* animated = dynamic_cast<const AnimSpriteDrawable*>(picture)) {
+                            ASSERT_NE(animated->mAnimation, nullptr);
+                            EXPECT_GT(animated->mAnimation->frameCount(), 1u);
+                            const auto* pos = dynamic_cast<const KX::Animation::Container<KX::Vector2>*>(
+                                animated->mAnimation->findContainer("pos"));
+                            const auto* color = dynamic_cast<const KX::Animation::Container<KX::Color>*>(
+                                animated->mAnimation->findContainer("color"));
+                            EXPECT_TRUE(!pos || !pos->mActive) << "an animated position is overwritten";
+                            EXPECT_TRUE(!color || !color->mActive) << "an animated colour is overwritten";
+                        }
+                    } else if (const auto* particles = dynamic_cast<const ParticleFXDrawable*>(drawable.get())) {
+                        ASSERT_NE(particles->mEffect, nullptr) << particles->mEffectName;
+                        for (const KX::ParticleEmitter* emitter : particles->mEffect->mParticleEmitters) {
+                            ++effects;
+                            const KX::Vector2 middle = emitterMiddle(*emitter);
+                            EXPECT_GT(middle.x, 0.0f) << particles->mEffectName;
+                            EXPECT_GT(middle.y, 0.0f) << particles->mEffectName;
+                            EXPECT_LT(middle.x, cell.x) << particles->mEffectName;
+                            EXPECT_LT(middle.y, cell.y) << particles->mEffectName;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(sprites, 100u);
+    EXPECT_GT(effects, 0u);
+
+    // A hit next to a torch feeds it: the torch's destroy actions refuse the hit.
+    const Behavior& torch = *f.mChipManager->mPrototypes.at("Torch")->mBehaviors.base();
+    bool feeds = false;
+    for (const auto& action : torch.mOnDestroyActions)
+        feeds = feeds || dynamic_cast<const IncreaseBrightness*>(action.get()) != nullptr;
+    EXPECT_TRUE(feeds);
 }
 
 TEST_F(FieldMediaTest, PrototypeScriptRules)

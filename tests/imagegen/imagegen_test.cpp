@@ -21,6 +21,17 @@ Paint solid(float r, float g, float b, float a = 1.0f)
     return paint;
 }
 
+// Black to white from x = 0 to x = 16, at the opacity.
+Paint blackToWhite(float a)
+{
+    Paint paint;
+    paint.kind = Paint::LINEAR;
+    paint.from = {0, 0};
+    paint.to = {16, 0};
+    paint.stops = {{0, Rgba{0, 0, 0, a}}, {1, Rgba{1, 1, 1, a}}};
+    return paint;
+}
+
 TEST(ImagegenRaster, ShapesCoverTheirInsideWithSoftenedEdges)
 {
     Canvas canvas(16, 16);
@@ -63,13 +74,8 @@ TEST(ImagegenRaster, ShapesCoverTheirInsideWithSoftenedEdges)
 
 TEST(ImagegenRaster, GradientsShadowsAndNoise)
 {
-    Paint linear;
-    linear.kind = Paint::LINEAR;
-    linear.from = {0, 0};
-    linear.to = {16, 0};
-    linear.stops = {{0, Rgba{0, 0, 0, 1}}, {1, Rgba{1, 1, 1, 1}}};
     Canvas canvas(16, 1);
-    canvas.fill(*makeRoundedRect(0, 0, 16, 1, 0), linear);
+    canvas.fill(*makeRoundedRect(0, 0, 16, 1, 0), blackToWhite(1));
     const auto px = canvas.resolve();
     for (int x = 1; x < 16; ++x)
         EXPECT_GT(px[size_t(x) * 4], px[size_t(x - 1) * 4]);
@@ -115,6 +121,52 @@ TEST(ImagegenRaster, GradientsShadowsAndNoise)
         EXPECT_GE(n, 0.0f);
         EXPECT_LT(n, 1.0f);
     }
+}
+
+// Clips, wrapping noise on opacity, and normal maps from heights.
+TEST(ImagegenRaster, ClipsTilingNoiseAndNormals)
+{
+    // Only what lies inside the clip is painted.
+    Canvas clipped(16, 16);
+    const auto clip = makeRoundedRect(0, 0, 8, 16, 0);
+    clipped.fill(*makeCircle({8, 8}, 6), solid(1, 1, 1), clip.get());
+    const auto c = clipped.resolve();
+    EXPECT_EQ(alphaAt(c, 16, 5, 8), 255);
+    EXPECT_EQ(alphaAt(c, 16, 10, 8), 0);
+
+    // Wrapped noise repeats every period; the picture's last column runs on into its first.
+    for (float y : {0.3f, 2.6f, 5.1f})
+        for (float x : {0.2f, 1.7f, 3.9f})
+            EXPECT_NEAR(valueNoise(x, y, 9, 4), valueNoise(x + 4, y - 8, 9, 4), 1e-5);
+    Canvas tile(32, 8);
+    tile.fill(*makeRoundedRect(0, 0, 32, 8, 0), solid(1, 1, 1, 0.5f));
+    tile.noise(8, 1.0f, 4, 2, 32, true);
+    const auto t = tile.resolve();
+    int seam = 0, inside = 0;
+    for (int y = 0; y < 8; ++y) {
+        seam += std::abs(alphaAt(t, 32, 31, y) - alphaAt(t, 32, 0, y));
+        inside += std::abs(alphaAt(t, 32, 16, y) - alphaAt(t, 32, 15, y));
+        // The opacity varies; the colour stays.
+        EXPECT_EQ(t[(size_t(y) * 32 + 5) * 4], 255);
+    }
+    EXPECT_LE(seam, 2 * inside + 8);
+    EXPECT_NE(alphaAt(t, 32, 3, 3), alphaAt(t, 32, 20, 5));
+
+    // A slope rising to the right pushes red up and leaves green at its middle; a flat part is
+    // neutral everywhere; the opacity stays.
+    Canvas slope(24, 4);
+    slope.fill(*makeRoundedRect(0, 0, 16, 4, 0), blackToWhite(0.75f));
+    slope.fill(*makeRoundedRect(16, 0, 24, 4, 0), solid(1, 1, 1, 0.75f));
+    slope.normals(4);
+    const auto n = slope.resolve();
+    const uint8_t* middle = &n[(size_t(2) * 24 + 8) * 4];
+    EXPECT_NEAR(middle[0], 127 + 255 * 4.0 / 16, 3);
+    EXPECT_NEAR(middle[1], 127, 1);
+    EXPECT_EQ(middle[2], 255);
+    EXPECT_EQ(middle[3], 191);
+    const uint8_t* flat = &n[(size_t(2) * 24 + 21) * 4];
+    EXPECT_NEAR(flat[0], 127, 1);
+    EXPECT_NEAR(flat[1], 127, 1);
 }
 
 const char* const DESCRIPTION = R"(
@@ -195,6 +247,20 @@ TEST(ImagegenDescription, ErrorsNameTheirPlace)
          "an array and named fields"},
         {"pictures = { { name = 'a', size = {1, 1}, sprite = { Size = print } } }", "numbers, strings and tables"},
         {"pictures = {", "expected"},
+        {"pictures = { { name = 'a', size = {1, 1}, draw = { { 'circle', center = {0, 0}, radius = 1, "
+         "fill = '#ffffff', clip = { 'blob' } } } } }",
+         "unknown layer kind 'blob'"},
+        {"scripts = { 'one' } pictures = { { name = 'a', size = {1, 1}, script = 'two' } }",
+         "picture 'a': the sprite script 'two' is not in the list 'scripts'"},
+        {"scripts = { 'one', 'two' } pictures = { { name = 'a', size = {1, 1}, script = 'one' } }",
+         "the sprite script 'two' gets no table"},
+        {"pictures = { { name = 'a', size = {1, 1} } } tables = { { name = 'a', value = 1 } }",
+         "'a' is a second table of the same name"},
+        {"pictures = { { name = 'a', size = {1, 1}, sprite = { Frames = { { rectOf = 'b' } } } } }",
+         "picture 'a': a reference names no picture 'b'"},
+        {"pictures = { { name = 'a', size = {1, 1} } } tables = { { name = 't', value = { rectOf = 'a', x = 1 } } }",
+         "table 't': a reference {rectOf = ...} holds nothing else"},
+        {"pictures = { { name = 'a', size = {1, 1} } } tables = { { name = 't' } }", "a table needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -245,6 +311,76 @@ TEST(ImagegenAtlas, PacksWithoutOverlapAndWritesTheSpriteScript)
     EXPECT_EQ(placements[0].y, 1);
     EXPECT_EQ(placements[1].y, 12);
     EXPECT_EQ(width, 14);
+}
+
+// Small pictures fill the room beside a tall one instead of starting rows below it.
+TEST(ImagegenAtlas, SmallPicturesFillBesideTallOnes)
+{
+    std::vector<Picture> pictures(1);
+    pictures[0].width = 20;
+    pictures[0].height = 20;
+    for (int i = 0; i < 6; ++i) {
+        Picture small;
+        small.width = small.height = 5;
+        pictures.push_back(small);
+    }
+    int width = 0, height = 0;
+    const auto placements = pack(pictures, 1, 34, width, height);
+    EXPECT_EQ(height, 22);
+    EXPECT_LE(width, 34);
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        EXPECT_GE(placements[i].x, 22) << i;
+        EXPECT_LE(placements[i].y + 5, 21) << i;
+    }
+}
+
+// Pictures go to the sprite scripts they name; tables of their own refer to the pictures'
+// rectangles and whole sprite tables; a picture that is not listed gets no table.
+TEST(ImagegenAtlas, ScriptsTablesAndReferences)
+{
+    const char* text = R"(
+scripts = { "first_sprites", "second_sprites" }
+padding = 0
+pictures = {
+    { name = "a", size = {2, 2}, sprite = { Frames = { { SrcRect0 = { rectOf = "b" } } } } },
+    { name = "b", size = {2, 2}, listed = false },
+    { name = "c", size = {2, 2}, script = "second_sprites", sprite = { BlendMode = "add" } },
+}
+tables = {
+    { name = "List", script = "second_sprites", value = { { spriteOf = "c" }, { spriteOf = "b" } } },
+}
+)";
+    AtlasSpec desc;
+    std::string error;
+    ASSERT_TRUE(readDescription(text, "test", "x", desc, error)) << error;
+    EXPECT_EQ(desc.scripts, (std::vector<std::string>{"first_sprites", "second_sprites"}));
+    const Atlas atlas = buildAtlas(desc);
+    const auto rect = [&](size_t i) {
+        const Placement& p = atlas.placements[i];
+        return "{" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.x + 2) + ", " +
+               std::to_string(p.y + 2) + "}";
+    };
+    const std::string first = spriteScript(desc, atlas, "x.imagegen", "first_sprites");
+    EXPECT_NE(first.find("a = {\n    Image0 = \"x_png\",\n    SrcRect0 = " + rect(0) + ",\n    Frames = {{SrcRect0 = " +
+                         rect(1) + "}},\n"),
+              std::string::npos)
+        << first;
+    EXPECT_EQ(first.find("b = "), std::string::npos);
+    EXPECT_EQ(first.find("c = "), std::string::npos);
+    const std::string second = spriteScript(desc, atlas, "x.imagegen", "second_sprites");
+    EXPECT_NE(second.find("c = {"), std::string::npos) << second;
+    EXPECT_NE(second.find("List = {{Image0 = \"x_png\", SrcRect0 = " + rect(2) +
+                          ", BlendMode = \"add\", Size = {2, 2}}, {Image0 = \"x_png\", SrcRect0 = " + rect(1) +
+                          ", Size = {2, 2}}}\n"),
+              std::string::npos)
+        << second;
+    EXPECT_EQ(second.find("a = {"), std::string::npos);
+
+    // A picture that takes itself in cannot be written out.
+    ASSERT_TRUE(readDescription("pictures = { { name = 'a', size = {1, 1}, sprite = { Me = { spriteOf = 'a' } } } }",
+                                "test", "x", desc, error))
+        << error;
+    EXPECT_EQ(spriteScript(desc, buildAtlas(desc), "x.imagegen"), "");
 }
 
 TEST(ImagegenAtlas, PngIsDeterministicAndReadsBack)

@@ -349,6 +349,31 @@ TEST_F(ParticleSystemTest, DeadLayeredEffectsAreReleasedAndAskedOnesDestroyed)
     EXPECT_EQ(mSystem->layeredCount(), 0u);
 }
 
+TEST_F(ParticleSystemTest, AnEffectReleasedAtTheEndOfItsPathPlaysAgainWhenReused)
+{
+    mSystem->mAutoUpdate = false;
+    KX::ParticleFX* sparks = mSystem->createParticleFX("sparks_fx");
+    sparks->mAnimation = std::make_unique<KX::Animation>();
+    sparks->bindAnimation(*sparks->mAnimation);
+    sparks->mAnimation->addFrame(0.3f);
+    sparks->mAnimation->addFrame(0.0f);
+    sparks->mLoopedAnimation = false;
+    mSystem->attachParticleFX(sparks, 0);
+    for (int i = 0; i < 10 && mSystem->layeredCount() > 0; ++i)
+        tick(0.1f);
+    ASSERT_EQ(mSystem->layeredCount(), 0u);
+
+    // The next owner gets it back alive, without the path it finished, and it stays on its layer.
+    KX::ParticleFX* again = mSystem->createParticleFX("sparks_fx");
+    ASSERT_EQ(again, sparks);
+    EXPECT_FALSE(again->isDead());
+    mSystem->attachParticleFX(again, 0);
+    tick(0.1f);
+    tick(0.1f);
+    EXPECT_EQ(mSystem->layeredCount(), 1u);
+    EXPECT_GT(again->mParticleEmitters[0]->liveCount(), 0);
+}
+
 TEST_F(ParticleSystemTest, EffectsWithoutEmittersOrPathsFromTheirFile)
 {
     KX::ParticleFX none;

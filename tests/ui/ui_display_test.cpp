@@ -22,19 +22,6 @@ using KX::Vector2;
 
 const testing::Environment* const gMediaRoot = testing::AddGlobalTestEnvironment(new UIMediaRoot);
 
-// Glyph 0 is the space, 10 x 20; "a" 20 wide, "b" 15, e acute 12. Every glyph has its own
-// column of the picture, so a quad's texel x tells the glyph.
-const char* const FONT = R"(
-Image = "test_font_image"
-CharList = {
-    { 32, 0, 0, 10, 20 },
-    { 97, 10, 0, 20, 20 },
-    { 98, 30, 0, 15, 20 },
-    { 10, 45, 0, 2, 20 },
-    { 233, 47, 0, 12, 20 },
-}
-)";
-
 const char* const PRESETS = R"(
 title = { halign = 2, valign = 1, xcoeff = 0, ycoeff = 2, wordWrap = 1, color = {10, 20, 30, 40}, font = "test_fnt" }
 bare = { }
@@ -52,7 +39,7 @@ protected:
         UITest::SetUp();
         recordDraws();
         writePicture("test_font_image", 64, 64);
-        write("test_fnt", FONT);
+        write("test_fnt", TEST_FONT);
         write("presets_lua", PRESETS);
     }
 

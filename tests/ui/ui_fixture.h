@@ -11,6 +11,8 @@
 
 #include "application.h"
 #include "core/function.h"
+#include "core/lex_binded_function_manager.h"
+#include "core/lex_binder.h"
 #include "core/timer_manager.h"
 #include "files/file_system.h"
 #include "input/input_manager.h"
@@ -20,6 +22,7 @@
 #include "render/render_system.h"
 #include "render/vertex_array.h"
 #include "script/lua_script.h"
+#include "sound_system/sound_manager.h"
 #include "textures/image_fixtures.h"
 #include "textures/texture_manager.h"
 #include "ui/ui_controller.h"
@@ -38,6 +41,19 @@ inline std::vector<std::string>& probeLog()
     static std::vector<std::string> log;
     return log;
 }
+
+// A bitmap font whose glyph 0 is the space, 10 x 20; "a" 20 wide, "b" 15, e acute 12. Every
+// glyph has its own column of the picture, so a quad's texel x tells the glyph.
+inline const char* const TEST_FONT = R"(
+Image = "test_font_image"
+CharList = {
+    { 32, 0, 0, 10, 20 },
+    { 97, 10, 0, 20, 20 },
+    { 98, 30, 0, 15, 20 },
+    { 10, 45, 0, 2, 20 },
+    { 233, 47, 0, 12, 20 },
+}
+)";
 
 // A widget that logs its virtual operations, reads a "size", and, like a button, keeps the
 // functions connected to "clicked" and queues them when the mouse button is released over it.
@@ -188,6 +204,36 @@ protected:
     }
 
     KX::UIPCController& controller() { return static_cast<KX::UIPCController&>(*ui().mController); }
+
+    // The command "log:TEXT" of scripts' events: it logs "log TEXT" when it runs.
+    void registerLogCommand()
+    {
+        using Log = KX::Function1<std::string, UITest>;
+        KX::LexBindedFunctionManager::instance->registerBinder(
+            "log", new KX::LexBinder1<std::string, UITest>(
+                       new Log(+[](const std::string& text) { probeLog().push_back("log " + text); })));
+    }
+
+    // The sounds started since the last call; stops them (the null audio back end plays them).
+    int soundsStarted()
+    {
+        KX::SoundManager& sounds = *gSoundManager;
+        EXPECT_TRUE(sounds.mEnabled) << "the null OpenAL back end should open";
+        int started = 0;
+        for (const KX::Sound* sound : sounds.mChannels)
+            started += sound ? 1 : 0;
+        sounds.stopAll();
+        sounds.update();
+        return started;
+    }
+
+    // Presses (two frames: the press and the first held frame) or releases the left button.
+    void press(KX::Vector2 at)
+    {
+        frame(at, true);
+        frame(at, true);
+    }
+    void release(KX::Vector2 at) { frame(at, false); }
 
     // Draws into the scene go to a recording device from now on.
     void recordDraws()

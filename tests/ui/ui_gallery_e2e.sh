@@ -4,8 +4,11 @@
 # Starts the game with --ui-gallery on a 1024 x 768 screen (full screen: window pixels are
 # virtual pixels), waits past the logos for the window to fade in over the menu, moves the
 # real pointer over a picture whose hover state tints it and reads the tint back from a
-# screenshot; the particle widget's glints must light up its corner of the dark panel. Leaves the last screenshot in
-# SHOT_DIR/ui_gallery.png.
+# screenshot; the particle widget's glints must light up its corner of the dark panel. Then it works the controls as a player would:
+# clicks the button and the check box, drags the slider, picks a list item, types a name, the
+# last letter on a German layout, and Enter. The gallery prints each command, capture and value
+# change, and every control's value at exit; those lines must be exactly the expected ones.
+# Leaves the last screenshot in SHOT_DIR/ui_gallery.png.
 set -euo pipefail
 game=$1 closer=$2 shot_dir=$3
 
@@ -14,16 +17,16 @@ start_xvfb 1024 768
 mkdir -p "$shot_dir"
 export ALSOFT_DRIVERS=null
 
-# The picture "galleryButtonIdle": the window at (152, 84), the picture at (40, 326) in it,
+# The picture "galleryButtonIdle": the window at (12, 14), the picture at (40, 326) in it,
 # 200 x 56. Its hover state multiplies it by (255, 190, 120).
-probe_x=292 probe_y=445
+probe_x=152 probe_y=375
 # Inside the panel, clear of every picture and text.
-panel_x=800 panel_y=640
-# On the title banner, clear of its text: light violet, where the logos and the menu behind
-# the window are dark.
-banner_x=340 banner_y=120
+panel_x=512 panel_y=654
+# On the title banner at (300, 14) in the window, clear of its text: light violet, where the
+# logos and the menu behind the window are dark.
+banner_x=335 banner_y=64
 # Around the particle widget "galleryEffect" at (360, 516) in the window.
-effect_area=160x120+432+530
+effect_area=160x120+292+460
 
 shoot() { import -window root "$work/shot.png" 2>/dev/null; }
 # Two "r g b" that differ by at most 3 a channel: the menu's movie moves behind the glass.
@@ -103,5 +106,88 @@ for _ in $(seq 200); do
 done
 [[ -n $restored ]] || fail "the picture did not turn back after the pointer left: $(pixel $probe_x $probe_y)"
 
+# Waits until the game has printed the line LINE at least COUNT times (1 unless given): the
+# input before it has been seen, however slowly the game ticks. The UI reads the mouse and keys
+# once a frame, so each press is let go only once the game saw it.
+await() { # line [count]
+    for _ in $(seq 300); do
+        (( $(grep -cxF -- "$1" "$work/game.log" || true) >= ${2:-1} )) && return 0
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+        sleep 0.05
+    done
+    fail "the game did not print: $1"
+}
+click() { # x y widget [releases before]
+    xdotool mousemove "$1" "$2"
+    xdotool mousedown 1
+    await "capture $3"
+    xdotool mouseup 1
+    await "capture none" "$4"
+}
+type_key() { # keysym, the entry's text after it
+    xdotool keydown "$1"
+    await "value galleryEntry $2"
+    xdotool keyup "$1"
+}
+
+# The window at (12, 14): the button at (740, 136), 200 x 56; the check box's box at (924, 206),
+# 36 x 36; the slider at (720, 278) with a track of 220 between margins of 10; the list at
+# (726, 354) with lines of 26; the entry at (720, 532).
+click 852 178 galleryButton 1
+await "command buttonClicked"
+click 954 238 galleryCheck 2
+await "value galleryCheck 1"
+xdotool mousemove 787 306 # 55 along the track: a quarter
+xdotool mousedown 1
+await "value gallerySlider 0.25"
+xdotool mousemove 897 306 # 165 along: three quarters
+await "value gallerySlider 0.75"
+xdotool mouseup 1
+await "capture none" 3
+click 840 433 galleryList 4 # the third line
+await "value galleryList 2 Cleo"
+
+# Keys reach the entry while the pointer is over its window.
+xdotool mousemove 852 568
+xdotool windowfocus "$wid"
+type_key m m
+type_key i mi
+type_key r mir
+type_key a mira
+setxkbmap -display "$DISPLAY" de
+type_key adiaeresis "miraä"
+xdotool keydown Return
+await "command nameEntered"
+xdotool keyup Return
+
 close_game "$closer"
+expected="capture galleryButton
+command buttonClicked
+capture none
+capture galleryCheck
+capture none
+value galleryCheck 1
+capture gallerySlider
+value gallerySlider 0.25
+value gallerySlider 0.75
+capture none
+capture galleryList
+capture none
+value galleryList 2 Cleo
+value galleryEntry m
+value galleryEntry mi
+value galleryEntry mir
+value galleryEntry mira
+value galleryEntry miraä
+command nameEntered
+exit galleryCheck 1
+exit gallerySlider 0.75
+exit galleryListBar 0.00
+exit galleryList 2 Cleo
+exit galleryEntry miraä"
+got=$(grep -E '^(command|capture|value|exit) ' "$work/game.log" || true)
+[[ $got == "$expected" ]] || fail "the gallery printed
+$got
+expected
+$expected"
 echo "PASS"

@@ -11,6 +11,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -19,8 +20,12 @@ extern "C" {
 
 #include "core/lex_binded_function_manager.h"
 #include "ui/text_manager.h"
+#include "ui/ui_check_box.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_label.h"
+#include "ui/ui_progress_bar.h"
+#include "ui/ui_scroll_area.h"
+#include "ui/ui_sprite.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -35,10 +40,11 @@ struct Phase {
 };
 const Phase PHASES[] = {
     {"engine", {}}, // the UI manager's show, showForcibly, hide and hideForcibly only
+    {"gallery", {"galleryLog"}}, // the debug gallery's own
 };
 // The stage each script loads in; a script not listed loads with the engine's commands only.
 const std::map<std::string, std::string> SCRIPT_PHASES = {
-    {"ui_gallery_ui", "engine"},
+    {"ui_gallery_ui", "gallery"},
 };
 // The signals a class keeps; an event on any other slot, or on a class not listed, connects
 // nothing.
@@ -402,6 +408,42 @@ protected:
         }
     }
 
+    // The named parts exist, and nothing slides a scroll area: its clip is fixed where it was
+    // when it was laid out.
+    void checkParts(KX::UIWidget* root, KX::UIWidget* w)
+    {
+        const std::string where = root->mName + "." + w->mName;
+        if (auto* bar = dynamic_cast<KX::UIProgressBar*>(w)) {
+            if (!bar->mBarName.empty() && !(bar->mBar && bar->mBar->mSprite))
+                error(where, "bar '" + bar->mBarName + "' is no picture inside the progress bar");
+            if (!bar->mThumbName.empty() && !(bar->mThumb && bar->mThumb->mSprite))
+                error(where, "thumb '" + bar->mThumbName + "' is no picture inside the progress bar");
+        }
+        if (auto* box = dynamic_cast<KX::UICheckBox*>(w); box && box->mThumbName != "thumb" && !box->mThumb)
+            error(where, "thumb '" + box->mThumbName + "' is no picture inside the check box");
+        if (auto* area = dynamic_cast<KX::UIScrollArea*>(w)) {
+            if (!area->mScrollBarName.empty() && !area->mScrollBar)
+                error(where, "scroll bar '" + area->mScrollBarName + "' is not found");
+        }
+        for (const auto& [name, state] : w->mStates) {
+            for (const auto& change : state->mPropertyChanges) {
+                auto* offset = dynamic_cast<KX::UIState::PropertyChange<KX::Vector2>*>(change.get());
+                if (offset && holdsScrollArea(offset->mWidget))
+                    error(where + ".states." + name, "an offset change moves " + offset->mWidget->mName +
+                                                         ", which holds a scroll area: its clip would stay behind");
+            }
+        }
+        for (KX::UIWidget* child : w->mChildren)
+            checkParts(root, child);
+    }
+
+    static bool holdsScrollArea(const KX::UIWidget* w)
+    {
+        if (dynamic_cast<const KX::UIScrollArea*>(w))
+            return true;
+        return std::any_of(w->mChildren.begin(), w->mChildren.end(), holdsScrollArea);
+    }
+
 public:
     // The errors of the scripts, each as "script:table.path: what".
     std::vector<std::string> lint(const std::vector<std::string>& scripts);
@@ -501,6 +543,12 @@ std::vector<std::string> UILintTest::lint(const std::vector<std::string>& script
         }
     }
 
+    // The parts progress bars, check boxes and scroll areas find by name at their first update.
+    for (KX::UIWidget* root : ui().mRoots)
+        root->update(0.0f);
+    for (KX::UIWidget* root : ui().mRoots)
+        checkParts(root, root);
+
     // Names across the built windows.
     std::map<std::string, int> windowNames;
     for (KX::UIWidget* root : ui().mRoots) {
@@ -550,10 +598,6 @@ TEST_F(UILintTest, EveryUIScriptOfTheMediaKeepsTheAuthoringRules)
 // A broken script for each rule; the lint must name what is wrong.
 TEST_F(UILintTest, EachRuleCatchesItsMistake)
 {
-    // Classes with the signals and keys the rules look at, where the real ones do not exist yet
-    // (the real ones win once they are registered).
-    ui().registerWidgetClass("UIButton", ProbeWidget::create);
-    ui().registerWidgetClass("UIProgressBar", ProbeWidget::create);
     write("sprites_lua", "face = { }");
     const std::string prelude = R"(
 local function states(id, hideFirst)
@@ -619,6 +663,19 @@ end
         {"W = window('W', nil, { states = { { id = 'onIdle', propertyChanges = { { target = 'W', property = 'color', duration = 1, value = {1, 2, 3} } } } } })",
          "a colour is four numbers"},
         {"X = 1", "defines no widget table"},
+        {"W = window('W', { { id = 'p', class = 'UIProgressBar', bar = 'fill', thumb = 'knob',"
+         " childs = { { id = 'knob', class = 'UISprite' } } } })",
+         "bar 'fill' is no picture inside the progress bar"},
+        {"W = window('W', { { id = 'p', class = 'UIProgressBar', thumb = 'knob',"
+         " childs = { { id = 'knob', class = 'UISprite' } } } })",
+         "thumb 'knob' is no picture inside the progress bar"},
+        {"W = window('W', { { id = 'c', class = 'UICheckBox', thumb = 'tick' } })", "thumb 'tick' is no picture"},
+        {"W = window('W', { { id = 'l', class = 'UIListView', fontPreset = 'ui_font_presets_lua:title',"
+         " progressBar = 'bar' } })",
+         "scroll bar 'bar' is not found"},
+        {"W = window('W', { { id = 'a', class = 'UIScrollArea' } }, { states = { states('W')[2],"
+         " { id = 'onIdle', propertyChanges = { { target = 'W', property = 'offset', duration = 1, value = {0, 9} } } } } })",
+         "an offset change moves W, which holds a scroll area"},
         // Z is built by W's related list, before its own turn; its events bind then.
         {"W = window('W', nil, { related = { { filename = 'case_ui', id = 'Z' } } })\n"
          "Z = window('Z', { { id = 'b', class = 'UIButton' } }, "

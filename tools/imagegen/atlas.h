@@ -21,8 +21,9 @@ struct Atlas {
     std::vector<Placement> placements;  // one per picture, in description order
 };
 
-// Shelves of pictures, tallest first, each row no wider than the limit (a wider picture gets a
-// row of its own), with `padding` transparent pixels around every picture.
+// Pictures tallest first, each at the lowest and then leftmost free place no wider than the
+// limit (a wider picture starts at the left edge), with `padding` transparent pixels around
+// every picture.
 std::vector<Placement> pack(const std::vector<Picture>& pictures, int padding, int maxWidth, int& width,
                             int& height);
 
@@ -31,8 +32,10 @@ std::vector<uint8_t> renderPicture(const Picture& picture);
 
 Atlas buildAtlas(const AtlasSpec& desc);
 
-// The sprite script: one description table per picture, named after it.
-std::string spriteScript(const AtlasSpec& desc, const Atlas& atlas, const std::string& source);
+// One sprite script (by default the first): a description table per listed picture, named after
+// it, then the extra tables; references resolved. Empty when a reference cannot be resolved.
+std::string spriteScript(const AtlasSpec& desc, const Atlas& atlas, const std::string& source,
+                         const std::string& script = "");
 
 // 8-bit RGBA PNG bytes, written the same way every time.
 using tools::encodePng;

@@ -169,28 +169,14 @@ public:
         return ok;
     }
 
-    bool layerTop(Layer& layer)
+    // The outline of a circle, rect or polygon layer at the top.
+    bool geometryTop(Layer& layer, const std::string& kind)
     {
-        if (!lua_istable(L, -1))
-            return fail("a layer is a table {\"kind\", ...}");
-        lua_rawgeti(L, -1, 1);
-        const std::string kind = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
-        lua_pop(L, 1);
-        if (kind == "noise") {
-            layer.kind = Layer::NOISE;
-            float seed = 0.0f, octaves = 3.0f;
-            if (!number("scale", layer.scale) || !number("amount", layer.amount) ||
-                !number("seed", seed) || !number("octaves", octaves))
-                return false;
-            layer.seed = uint32_t(seed);
-            layer.octaves = int(octaves);
-            return true;
-        }
         if (kind == "circle") {
             layer.kind = Layer::CIRCLE;
-            if (!point("center", layer.center, true) || !number("radius", layer.radius, true))
-                return false;
-        } else if (kind == "rect") {
+            return point("center", layer.center, true) && number("radius", layer.radius, true);
+        }
+        if (kind == "rect") {
             layer.kind = Layer::RECT;
             if (!push("rect"))
                 return fail("missing rect = {left, top, right, bottom}");
@@ -205,9 +191,9 @@ public:
                 }
             }
             lua_pop(L, 1);
-            if (!number("radius", layer.radius))
-                return false;
-        } else if (kind == "polygon") {
+            return number("radius", layer.radius);
+        }
+        if (kind == "polygon") {
             layer.kind = Layer::POLYGON;
             if (!push("points") || !lua_istable(L, -1))
                 return fail("missing points = {{x, y}, ...}");
@@ -227,11 +213,42 @@ public:
                 layer.points.push_back(p);
             }
             lua_pop(L, 1);
-            if (layer.points.size() < 3)
-                return fail("a polygon needs three points or more");
-        } else {
-            return fail("unknown layer kind '" + kind + "'");
+            return layer.points.size() >= 3 || fail("a polygon needs three points or more");
         }
+        return fail("unknown layer kind '" + kind + "'");
+    }
+
+    static std::string kindTop(lua_State* L)
+    {
+        lua_rawgeti(L, -1, 1);
+        const std::string kind = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return kind;
+    }
+
+    bool layerTop(Layer& layer)
+    {
+        if (!lua_istable(L, -1))
+            return fail("a layer is a table {\"kind\", ...}");
+        const std::string kind = kindTop(L);
+        if (kind == "noise") {
+            layer.kind = Layer::NOISE;
+            float seed = 0.0f, octaves = 3.0f, alpha = 0.0f;
+            if (!number("scale", layer.scale) || !number("amount", layer.amount) ||
+                !number("seed", seed) || !number("octaves", octaves) || !number("wrap", layer.wrap) ||
+                !number("alpha", alpha))
+                return false;
+            layer.seed = uint32_t(seed);
+            layer.octaves = int(octaves);
+            layer.alpha = alpha != 0.0f;
+            return true;
+        }
+        if (kind == "normals") {
+            layer.kind = Layer::NORMALS;
+            return number("strength", layer.strength);
+        }
+        if (!geometryTop(layer, kind))
+            return false;
         if (!paint("fill", layer.fill) || !paint("stroke", layer.stroke) || !number("width", layer.width))
             return false;
         if (push("shadow")) {
@@ -246,6 +263,15 @@ public:
             if (!ok)
                 return false;
             layer.shadow = shadow;
+        }
+        if (push("clip")) {
+            auto clip = std::make_shared<Layer>();
+            const bool ok = lua_istable(L, -1) ? geometryTop(*clip, kindTop(L))
+                                               : fail("clip is a shape {\"circle\" | \"rect\" | \"polygon\", ...}");
+            lua_pop(L, 1);
+            if (!ok)
+                return false;
+            layer.clip = clip;
         }
         if (!layer.fill && !layer.stroke && !layer.shadow)
             return fail("a shape needs fill, stroke or shadow");
@@ -273,8 +299,10 @@ public:
             return true;
         }
         case LUA_TTABLE: {
-            if (depth > 4)
+            if (depth > 6)
                 return fail("sprite keys nest too deep");
+            if (referenceTop(out))
+                return mError.empty();
             out += '{';
             int count = 0;
             for (;; ++count) {
@@ -324,6 +352,31 @@ public:
         default:
             return fail("sprite keys take numbers, strings and tables of them");
         }
+    }
+
+    // {rectOf = "name"} or {spriteOf = "name"} at the top: its marker appended.
+    bool referenceTop(std::string& out)
+    {
+        for (const auto& [key, kind] : {std::pair{"rectOf", Reference::RECT}, std::pair{"spriteOf", Reference::SPRITE}}) {
+            lua_getfield(L, -1, key);
+            const bool named = lua_type(L, -1) == LUA_TSTRING;
+            const std::string name = named ? lua_tostring(L, -1) : "";
+            lua_pop(L, 1);
+            if (!named)
+                continue;
+            lua_pushnil(L);
+            int fields = 0;
+            while (lua_next(L, -2)) {
+                ++fields;
+                lua_pop(L, 1);
+            }
+            if (fields != 1)
+                fail(std::string("a reference {") + key + " = ...} holds nothing else");
+            out += referenceMarker(kind, name);
+            mReferences.emplace_back(mPlace, name);
+            return true;
+        }
+        return false;
     }
 
     static bool isName(const char* text)
@@ -380,6 +433,18 @@ public:
             lua_pop(L, 1);
         }
         mPlace = "picture '" + picture.name + "'";
+        if (push("script")) {
+            const bool ok = lua_type(L, -1) == LUA_TSTRING;
+            if (ok)
+                picture.script = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            if (!ok)
+                return fail("script is the name of a sprite script");
+        }
+        if (push("listed")) {
+            picture.listed = lua_toboolean(L, -1) && !(lua_isnumber(L, -1) && lua_tonumber(L, -1) == 0);
+            lua_pop(L, 1);
+        }
         if (push("sprite")) {
             if (!lua_istable(L, -1))
                 return fail("sprite is a table of extra sprite keys");
@@ -409,12 +474,136 @@ public:
         return true;
     }
 
+    // The global list `scripts` (names of sprite scripts), or the one default.
+    bool scripts(const std::string& fallback, std::vector<std::string>& out)
+    {
+        if (!push("scripts")) {
+            out = {fallback};
+            return true;
+        }
+        bool ok = lua_istable(L, -1) || fail("scripts is a list of sprite script names");
+        for (int i = 1; ok; ++i) {
+            lua_rawgeti(L, -1, i);
+            if (lua_isnil(L, -1)) {
+                lua_pop(L, 1);
+                break;
+            }
+            const bool named = lua_type(L, -1) == LUA_TSTRING && isName(lua_tostring(L, -1));
+            if (named)
+                out.emplace_back(lua_tostring(L, -1));
+            lua_pop(L, 1);
+            ok = named || fail("a sprite script name is a Lua identifier");
+        }
+        lua_pop(L, 1);
+        return ok && (!out.empty() || fail("scripts names no sprite script"));
+    }
+
+    // The global list `tables`: { name = ..., script = ..., value = ... }.
+    bool tables(AtlasSpec& desc)
+    {
+        if (!push("tables"))
+            return true;
+        if (!lua_istable(L, -1))
+            return fail("tables is a list of { name, script, value }");
+        for (int i = 1;; ++i) {
+            lua_rawgeti(L, -1, i);
+            if (lua_isnil(L, -1)) {
+                lua_pop(L, 2);
+                return true;
+            }
+            ScriptTable table;
+            mPlace = "table " + std::to_string(i);
+            bool ok = lua_istable(L, -1) || fail("an entry of tables is a table");
+            if (ok && push("name")) {
+                ok = lua_type(L, -1) == LUA_TSTRING && isName(lua_tostring(L, -1));
+                if (ok)
+                    table.name = lua_tostring(L, -1);
+                lua_pop(L, 1);
+            }
+            if (ok && table.name.empty())
+                ok = fail("a table needs a name that is a Lua identifier");
+            if (ok) {
+                mPlace = "table '" + table.name + "'";
+                table.script = desc.scripts.front();
+            }
+            if (ok && push("script")) {
+                ok = lua_type(L, -1) == LUA_TSTRING || fail("script is the name of a sprite script");
+                if (ok)
+                    table.script = lua_tostring(L, -1);
+                lua_pop(L, 1);
+            }
+            if (ok && !push("value"))
+                ok = fail("a table needs a value");
+            else if (ok) {
+                ok = luaText(table.text);
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+            if (!ok)
+                return false;
+            desc.tables.push_back(std::move(table));
+        }
+    }
+
+    // Scripts, table names and references agree.
+    bool check(AtlasSpec& desc)
+    {
+        std::map<std::string, std::string> owner; // script + table name -> where
+        std::map<std::string, int> perScript;
+        const auto known = [&](const std::string& script) {
+            return std::find(desc.scripts.begin(), desc.scripts.end(), script) != desc.scripts.end();
+        };
+        const auto claim = [&](const std::string& script, const std::string& name, const std::string& place) {
+            mPlace = place;
+            if (!known(script))
+                return fail("the sprite script '" + script + "' is not in the list 'scripts'");
+            if (!owner.emplace(script + "." + name, place).second)
+                return fail("'" + name + "' is a second table of the same name in '" + script + "'");
+            ++perScript[script];
+            return true;
+        };
+        for (Picture& picture : desc.pictures) {
+            if (picture.script.empty())
+                picture.script = desc.scripts.front();
+            if (picture.listed && !claim(picture.script, picture.name, "picture '" + picture.name + "'"))
+                return false;
+            if (!picture.listed && !known(picture.script)) {
+                mPlace = "picture '" + picture.name + "'";
+                return fail("the sprite script '" + picture.script + "' is not in the list 'scripts'");
+            }
+        }
+        for (const ScriptTable& table : desc.tables)
+            if (!claim(table.script, table.name, "table '" + table.name + "'"))
+                return false;
+        for (const auto& [place, name] : mReferences) {
+            const bool found = std::any_of(desc.pictures.begin(), desc.pictures.end(),
+                                           [&](const Picture& p) { return p.name == name; });
+            if (!found) {
+                mPlace = place;
+                return fail("a reference names no picture '" + name + "'");
+            }
+        }
+        for (const std::string& script : desc.scripts) {
+            if (perScript[script] == 0) {
+                mPlace = "description";
+                return fail("the sprite script '" + script + "' gets no table");
+            }
+        }
+        return true;
+    }
+
     lua_State* L;
     std::string mPlace = "description";
     std::string mError;
+    std::vector<std::pair<std::string, std::string>> mReferences; // place, picture name
 };
 
 } // namespace
+
+std::string referenceMarker(Reference kind, const std::string& picture)
+{
+    return std::string(1, REFERENCE_BEGIN) + char(kind) + picture + REFERENCE_END;
+}
 
 std::unique_ptr<Shape> Layer::shape() const
 {
@@ -426,6 +615,7 @@ std::unique_ptr<Shape> Layer::shape() const
     case POLYGON:
         return makePolygon(points);
     case NOISE:
+    case NORMALS:
         break;
     }
     return nullptr;
@@ -463,6 +653,8 @@ bool readDescription(const std::string& text, const std::string& chunkName, cons
     }
     if (ok && (desc.padding < 0 || desc.padding > 64))
         ok = reader.fail("padding must be 0 to 64");
+    if (ok)
+        ok = reader.scripts(stem + "_sprites", desc.scripts);
     if (ok && (!reader.push("pictures") || !lua_istable(L, -1)))
         ok = reader.fail("missing the list 'pictures'");
     for (int i = 1; ok; ++i) {
@@ -483,6 +675,12 @@ bool readDescription(const std::string& text, const std::string& chunkName, cons
     }
     if (ok && desc.pictures.empty())
         ok = reader.fail("no pictures");
+    if (ok)
+        lua_pop(L, 1); // pictures
+    if (ok)
+        ok = reader.tables(desc);
+    if (ok)
+        ok = reader.check(desc);
     error = reader.mError;
     lua_close(L);
     return ok;

@@ -1,5 +1,6 @@
 // imagegen DESCRIPTION OUTDIR: draws the pictures of one atlas description (NAME.imagegen) and
-// writes OUTDIR/NAME.png and the sprite script OUTDIR/NAME_sprites.lua beside it.
+// writes OUTDIR/NAME.png and its sprite scripts beside it: OUTDIR/NAME_sprites.lua, or one
+// OUTDIR/SCRIPT.lua for each name in the description's list `scripts`.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,11 +50,20 @@ int main(int argc, char** argv)
     const std::filesystem::path outDir(argv[2]);
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
-    const std::string script = imagegen::spriteScript(desc, atlas, source.filename().string());
-    if (!writeFile(outDir / (stem + ".png"), png.data(), png.size()) ||
-        !writeFile(outDir / (stem + "_sprites.lua"), script.data(), script.size())) {
+    if (!writeFile(outDir / (stem + ".png"), png.data(), png.size())) {
         std::fprintf(stderr, "imagegen: cannot write into %s\n", argv[2]);
         return 1;
+    }
+    for (const std::string& name : desc.scripts) {
+        const std::string script = imagegen::spriteScript(desc, atlas, source.filename().string(), name);
+        if (script.empty()) {
+            std::fprintf(stderr, "%s: the references of '%s' do not resolve\n", argv[1], name.c_str());
+            return 1;
+        }
+        if (!writeFile(outDir / (name + ".lua"), script.data(), script.size())) {
+            std::fprintf(stderr, "imagegen: cannot write into %s\n", argv[2]);
+            return 1;
+        }
     }
     return 0;
 }

@@ -133,8 +133,12 @@ uint32_t hash(int32_t x, int32_t y, uint32_t seed)
     return h;
 }
 
-float lattice(int32_t x, int32_t y, uint32_t seed)
+float lattice(int32_t x, int32_t y, uint32_t seed, int period)
 {
+    if (period > 0) {
+        x = ((x % period) + period) % period;
+        y = ((y % period) + period) % period;
+    }
     return float(hash(x, y, seed) >> 8) / float(1u << 24);
 }
 
@@ -180,14 +184,14 @@ std::unique_ptr<Shape> makePolygon(std::vector<Point> points)
     return std::make_unique<Polygon>(std::move(points));
 }
 
-float valueNoise(float x, float y, uint32_t seed)
+float valueNoise(float x, float y, uint32_t seed, int period)
 {
     const float fx = std::floor(x), fy = std::floor(y);
     const int32_t ix = int32_t(fx), iy = int32_t(fy);
     const float tx = smoothstep(0.0f, 1.0f, x - fx), ty = smoothstep(0.0f, 1.0f, y - fy);
-    const float top = lattice(ix, iy, seed) + (lattice(ix + 1, iy, seed) - lattice(ix, iy, seed)) * tx;
-    const float bottom =
-        lattice(ix, iy + 1, seed) + (lattice(ix + 1, iy + 1, seed) - lattice(ix, iy + 1, seed)) * tx;
+    const auto at = [&](int32_t cx, int32_t cy) { return lattice(cx, cy, seed, period); };
+    const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
+    const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
     return top + (bottom - top) * ty;
 }
 
@@ -198,7 +202,7 @@ Canvas::Canvas(int width, int height)
 }
 
 template <class Coverage>
-void Canvas::paintSamples(const float box[4], const Paint& paint, Coverage coverage)
+void Canvas::paintSamples(const float box[4], const Paint& paint, const Shape* clip, Coverage coverage)
 {
     const int span = mWidth * SUPERSAMPLE;
     const int x0 = std::max(0, int(std::floor(box[0] * SUPERSAMPLE)) - 1);
@@ -209,7 +213,7 @@ void Canvas::paintSamples(const float box[4], const Paint& paint, Coverage cover
         for (int sx = x0; sx < x1; ++sx) {
             const Point p{(float(sx) + 0.5f) / SUPERSAMPLE, (float(sy) + 0.5f) / SUPERSAMPLE};
             const float c = coverage(p);
-            if (c <= 0.0f)
+            if (c <= 0.0f || (clip && clip->distance(p) > 0.0f))
                 continue;
             Rgba src = paint.at(p);
             src.a *= c;
@@ -225,24 +229,24 @@ void Canvas::paintSamples(const float box[4], const Paint& paint, Coverage cover
     }
 }
 
-void Canvas::fill(const Shape& shape, const Paint& paint)
+void Canvas::fill(const Shape& shape, const Paint& paint, const Shape* clip)
 {
     float box[4];
     shape.bounds(box);
-    paintSamples(box, paint, [&](Point p) { return shape.distance(p) <= 0.0f ? 1.0f : 0.0f; });
+    paintSamples(box, paint, clip, [&](Point p) { return shape.distance(p) <= 0.0f ? 1.0f : 0.0f; });
 }
 
-void Canvas::stroke(const Shape& shape, const Paint& paint, float width)
+void Canvas::stroke(const Shape& shape, const Paint& paint, float width, const Shape* clip)
 {
     float box[4];
     shape.bounds(box);
     const float half = width * 0.5f;
     const float grown[4] = {box[0] - half, box[1] - half, box[2] + half, box[3] + half};
-    paintSamples(grown, paint,
+    paintSamples(grown, paint, clip,
                  [&](Point p) { return std::fabs(shape.distance(p)) <= half ? 1.0f : 0.0f; });
 }
 
-void Canvas::shadow(const Shape& shape, const Shadow& shadow)
+void Canvas::shadow(const Shape& shape, const Shadow& shadow, const Shape* clip)
 {
     float box[4];
     shape.bounds(box);
@@ -251,16 +255,26 @@ void Canvas::shadow(const Shape& shape, const Shadow& shadow)
                             box[2] + shadow.offset.x + b, box[3] + shadow.offset.y + b};
     Paint paint;
     paint.color = shadow.color;
-    paintSamples(moved, paint, [&](Point p) {
+    paintSamples(moved, paint, clip, [&](Point p) {
         const float d = shape.distance(Point{p.x - shadow.offset.x, p.y - shadow.offset.y});
         return 1.0f - smoothstep(-b * 0.5f, b * 0.5f, d);
     });
 }
 
-void Canvas::noise(float scale, float amount, uint32_t seed, int octaves)
+void Canvas::noise(float scale, float amount, uint32_t seed, int octaves, float wrap, bool alpha)
 {
     if (scale <= 0.0f)
         return;
+    octaves = std::max(octaves, 1);
+    // Per octave the cell size and, when wrapping, how many cells make one repeat.
+    std::vector<float> cells;
+    std::vector<int> periods;
+    for (int o = 0; o < octaves; ++o) {
+        const float cell = scale / float(1 << std::min(o, 20));
+        const int period = wrap > 0.0f ? std::max(1, int(std::lround(wrap / cell))) : 0;
+        cells.push_back(period > 0 ? wrap / float(period) : cell);
+        periods.push_back(period);
+    }
     const int span = mWidth * SUPERSAMPLE;
     for (int sy = 0; sy < mHeight * SUPERSAMPLE; ++sy) {
         for (int sx = 0; sx < span; ++sx) {
@@ -268,17 +282,47 @@ void Canvas::noise(float scale, float amount, uint32_t seed, int octaves)
             if (s.a <= 0.0f)
                 continue;
             const float px = (float(sx) + 0.5f) / SUPERSAMPLE, py = (float(sy) + 0.5f) / SUPERSAMPLE;
-            float n = 0.0f, weight = 1.0f, total = 0.0f, cell = scale;
-            for (int o = 0; o < std::max(octaves, 1); ++o) {
-                n += weight * valueNoise(px / cell, py / cell, seed + uint32_t(o) * 101u);
+            float n = 0.0f, weight = 1.0f, total = 0.0f;
+            for (int o = 0; o < octaves; ++o) {
+                const float cell = cells[size_t(o)];
+                n += weight * valueNoise(px / cell, py / cell, seed + uint32_t(o) * 101u, periods[size_t(o)]);
                 total += weight;
                 weight *= 0.5f;
-                cell *= 0.5f;
             }
             const float k = 1.0f + amount * (2.0f * n / total - 1.0f);
+            if (alpha) {
+                s.a = clamp01(s.a * k);
+                continue;
+            }
             s.r = clamp01(s.r * k);
             s.g = clamp01(s.g * k);
             s.b = clamp01(s.b * k);
+        }
+    }
+}
+
+void Canvas::normals(float strength)
+{
+    const int span = mWidth * SUPERSAMPLE, rows = mHeight * SUPERSAMPLE;
+    if (span == 0 || rows == 0)
+        return;
+    std::vector<float> height(mSamples.size());
+    for (size_t i = 0; i < mSamples.size(); ++i)
+        height[i] = (mSamples[i].r + mSamples[i].g + mSamples[i].b) / 3.0f;
+    const auto h = [&](int sx, int sy) {
+        sx = std::clamp(sx, 0, span - 1);
+        sy = std::clamp(sy, 0, rows - 1);
+        return height[size_t(sy) * size_t(span) + size_t(sx)];
+    };
+    // Central differences over two samples, in height per pixel.
+    const float perPixel = float(SUPERSAMPLE) * 0.5f;
+    const float neutral = 127.0f / 255.0f;
+    for (int sy = 0; sy < rows; ++sy) {
+        for (int sx = 0; sx < span; ++sx) {
+            Rgba& s = mSamples[size_t(sy) * size_t(span) + size_t(sx)];
+            s.r = clamp01(neutral + strength * (h(sx + 1, sy) - h(sx - 1, sy)) * perPixel);
+            s.g = clamp01(neutral + strength * (h(sx, sy + 1) - h(sx, sy - 1)) * perPixel);
+            s.b = 1.0f;
         }
     }
 }

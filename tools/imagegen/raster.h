@@ -61,14 +61,21 @@ public:
     int width() const { return mWidth; }
     int height() const { return mHeight; }
 
-    void fill(const Shape& shape, const Paint& paint);
+    // Each takes an optional clip: only samples inside it are painted.
+    void fill(const Shape& shape, const Paint& paint, const Shape* clip = nullptr);
     // A band of the given width centred on the shape's outline.
-    void stroke(const Shape& shape, const Paint& paint, float width);
+    void stroke(const Shape& shape, const Paint& paint, float width, const Shape* clip = nullptr);
     // The shape moved by the offset, its edge faded over the blur width.
-    void shadow(const Shape& shape, const Shadow& shadow);
-    // Value noise over what is drawn: each colour is scaled by 1 + amount * (2n - 1), n in 0..1
-    // at the cell size `scale` (pixels), summed over octaves of halving size and weight.
-    void noise(float scale, float amount, uint32_t seed, int octaves);
+    void shadow(const Shape& shape, const Shadow& shadow, const Shape* clip = nullptr);
+    // Value noise over what is drawn: each colour (or with `alpha` the opacity) is scaled by
+    // 1 + amount * (2n - 1), n in 0..1 at the cell size `scale` (pixels), summed over octaves of
+    // halving size and weight. A `wrap` above 0 makes the noise repeat every wrap pixels, so the
+    // picture tiles; the cell sizes are rounded to fit it.
+    void noise(float scale, float amount, uint32_t seed, int octaves, float wrap = 0.0f, bool alpha = false);
+    // Turns what is drawn into a normal map: its brightness is a height field, and red and green
+    // become 127/255 plus `strength` times the slope per pixel in x and y; blue is full, the
+    // opacity stays.
+    void normals(float strength);
 
     // Averaged down to width x height pixels of 8-bit RGBA, rows top first.
     std::vector<uint8_t> resolve() const;
@@ -77,14 +84,15 @@ public:
 
 private:
     template <class Coverage>
-    void paintSamples(const float box[4], const Paint& paint, Coverage coverage);
+    void paintSamples(const float box[4], const Paint& paint, const Shape* clip, Coverage coverage);
 
     int mWidth;
     int mHeight;
     std::vector<Rgba> mSamples;
 };
 
-// Deterministic lattice noise in 0..1.
-float valueNoise(float x, float y, uint32_t seed);
+// Deterministic lattice noise in 0..1; with a period above 0 the lattice repeats every period
+// cells in both directions.
+float valueNoise(float x, float y, uint32_t seed, int period = 0);
 
 } // namespace imagegen

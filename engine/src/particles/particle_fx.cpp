@@ -92,6 +92,9 @@ void ParticleFX::restart()
     for (ParticleEmitter* emitter : mParticleEmitters)
         emitter->restart();
     mActive = true;
+    // A rewound path has not run out. Without this, an effect released at the end of its path
+    // (which goes with the release) would come back dead for good.
+    mFinished = false;
 }
 
 void ParticleFX::setLooped(bool looped)

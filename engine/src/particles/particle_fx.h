@@ -35,7 +35,7 @@ public:
     bool update(float dt);
     // The path animation ran out, or no emitter has anything left to do.
     bool isDead() const;
-    // The path animation rewound, every emitter restarted, active again.
+    // The path animation rewound (and not finished), every emitter restarted, active again.
     void restart();
     void setLooped(bool looped);
     bool isLooped() const;

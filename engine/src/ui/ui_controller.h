@@ -43,6 +43,9 @@ public:
     virtual void update() = 0;
     // A window was brought to the top or hidden; the new topmost visible window, or null.
     virtual void onTopRootChanged(UIWidget* root) = 0;
+
+    // The cursor in virtual pixels, for the widgets handling the event.
+    Vector2 mCursor{0.0f, 0.0f};
 };
 
 // The mouse and keyboard controller: at most one event a frame, mouse button edges first, then
@@ -58,9 +61,6 @@ public:
 
     // The event of this frame's input (no input devices yet: none).
     UIEvent chooseEvent() const;
-
-    // The cursor in virtual pixels, for the widgets handling the event.
-    Vector2 mCursor{0.0f, 0.0f};
 };
 
 } // namespace KX

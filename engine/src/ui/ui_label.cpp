@@ -12,11 +12,6 @@ namespace KX {
 
 UILabel::UILabel(const std::string& name, UIWidget* parent) : UIWidget(name, parent) {}
 
-UIWidget* UILabel::create(LuaScript&, const std::string& name, UIWidget* parent)
-{
-    return new UILabel(name, parent);
-}
-
 void UILabel::load(LuaScript& script)
 {
     UIWidget::loadProperties(script);

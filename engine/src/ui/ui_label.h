@@ -26,7 +26,6 @@ class UILabel : public UIWidget {
 public:
     UILabel(const std::string& name, UIWidget* parent);
 
-    static UIWidget* create(LuaScript& script, const std::string& name, UIWidget* parent);
 
     bool onInput(UIEvent) override { return true; }
     void draw() override;

@@ -8,21 +8,30 @@
 #include "core/string_utils.h"
 #include "core/timer_manager.h"
 #include "script/lua_script.h"
+#include "sound_system/sound_manager.h"
 #include "ui/key_translator.h"
+#include "ui/ui_button.h"
+#include "ui/ui_check_box.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_label.h"
+#include "ui/ui_list_view.h"
 #include "ui/ui_particle_fx.h"
+#include "ui/ui_progress_bar.h"
+#include "ui/ui_scroll_area.h"
 #include "ui/ui_sprite.h"
+#include "ui/ui_text_edit.h"
 #include "ui/ui_widget.h"
 
 namespace KX {
 
 namespace {
 
-UIWidget* createPlainWidget(LuaScript&, const std::string& name, UIWidget* parent)
+// The creator of a class that reads all its keys after it is made.
+template <class T>
+UIWidget* createWidgetOf(LuaScript&, const std::string& name, UIWidget* parent)
 {
-    return new UIWidget(name, parent);
+    return new T(name, parent);
 }
 
 void registerWindowCommand(const std::string& name, UIManager* manager, void (UIManager::*command)(const std::string&))
@@ -54,13 +63,28 @@ std::vector<std::string> commandArguments(const std::string& text)
 
 } // namespace
 
+void addListener(UIListenerList& listeners, IFunction* function)
+{
+    for (const auto& listener : listeners) {
+        if (listener.get() == function)
+            return;
+    }
+    listeners.emplace_back(function);
+}
+
 UIManager::UIManager() : mController(std::make_unique<UIPCController>()),
                          mKeyTranslator(std::make_unique<TextInputKeyTranslator>())
 {
-    registerWidgetClass("UIWidget", createPlainWidget);
+    registerWidgetClass("UIWidget", createWidgetOf<UIWidget>);
     registerWidgetClass("UISprite", UISprite::create);
+    registerWidgetClass("UIButton", createWidgetOf<UIButton>);
     registerWidgetClass("UIParticleFX", UIParticleFX::create);
-    registerWidgetClass("UILabel", UILabel::create);
+    registerWidgetClass("UILabel", createWidgetOf<UILabel>);
+    registerWidgetClass("UIProgressBar", createWidgetOf<UIProgressBar>);
+    registerWidgetClass("UIScrollArea", createWidgetOf<UIScrollArea>);
+    registerWidgetClass("UICheckBox", createWidgetOf<UICheckBox>);
+    registerWidgetClass("UITextEdit", createWidgetOf<UITextEdit>);
+    registerWidgetClass("UIListView", createWidgetOf<UIListView>);
 
     registerWindowCommand("hide", this, &UIManager::hide);
     registerWindowCommand("hideForcibly", this, &UIManager::hideForcibly);
@@ -184,6 +208,11 @@ void UIManager::attachDefaultChildren(const std::string& className, UIWidget* wi
 {
     if (className == "UIButton" || className == "UICheckBox" || className == "UITextEdit")
         attachCaption(widget, script);
+    else if (className == "UIListView") {
+        // An instance of another class's table is no list.
+        if (auto* list = dynamic_cast<UIListView*>(widget))
+            attachListScrollArea(list, script);
+    }
 }
 
 void UIManager::attachCaption(UIWidget* widget, LuaScript& script)
@@ -207,6 +236,18 @@ void UIManager::attachCaption(UIWidget* widget, LuaScript& script)
         if (widget->insertChild(caption, order) != 0)
             delete caption;
     }
+}
+
+void UIManager::attachListScrollArea(UIListView* list, LuaScript& script)
+{
+    UIScrollArea* area = list->findChild<UIScrollArea>("childScrollArea");
+    const bool created = area == nullptr;
+    if (created)
+        area = new UIScrollArea("childScrollArea", list);
+    area->loadAreaKeys(script); // the list's table gives its area the bar and the view size
+    if (created)
+        area->addDefaultIdleState();
+    list->attachScrollArea(area);
 }
 
 void UIManager::loadStates(LuaScript& script, UIWidget* widget)
@@ -438,6 +479,30 @@ void UIManager::runPendingCalls()
         for (size_t i = 0; i < listeners->size(); ++i)
             (*listeners)[i]->invoke();
     }
+}
+
+void UIManager::capture(UIWidget* widget)
+{
+    if (!mCapturedWidget)
+        mCapturedWidget = widget;
+}
+
+void UIManager::pressWith(UIWidget* widget)
+{
+    widget->setState("onPress");
+    capture(widget);
+}
+
+void UIManager::releaseCapture(const UIWidget* widget)
+{
+    if (mCapturedWidget == widget)
+        mCapturedWidget = nullptr;
+}
+
+void UIManager::playClickSound() const
+{
+    if (gSoundManager)
+        gSoundManager->play(mClickSound);
 }
 
 UIWidget* UIManager::findInRoots(const std::string& name) const

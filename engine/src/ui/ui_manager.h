@@ -15,12 +15,16 @@ class IFunction;
 class KeyTranslator;
 class LuaScript;
 class UIController;
+class UIListView;
 class UIWidget;
 struct UIFontPreset;
 
 // The functions a widget signal runs, in connection order; kept by the widget that has the
 // signal and queued on the UI manager when it fires.
 using UIListenerList = std::vector<std::unique_ptr<IFunction>>;
+
+// Takes ownership of the function and appends it, unless the list holds it already.
+void addListener(UIListenerList& listeners, IFunction* function);
 
 // The user interface: builds windows from UI scripts, owns them (the roots), keeps the stack of
 // shown windows that decides what is drawn and what gets input, and runs the commands widgets
@@ -65,6 +69,14 @@ public:
     void queueCalls(const UIListenerList* listeners);
     void runPendingCalls();
 
+    // The widget takes all mouse input while no other one has it.
+    void capture(UIWidget* widget);
+    // A held button over a widget that presses: it looks pressed and takes the capture.
+    void pressWith(UIWidget* widget);
+    // Ends the capture when it is this widget's.
+    void releaseCapture(const UIWidget* widget);
+    void playClickSound() const;
+
     // The window commands: the first widget of that name in any root.
     void show(const std::string& name);
     void showForcibly(const std::string& name);
@@ -100,6 +112,7 @@ public:
 
 private:
     void attachCaption(UIWidget* widget, LuaScript& script);
+    void attachListScrollArea(UIListView* list, LuaScript& script);
 
     std::map<std::string, WidgetCreator> mWidgetClasses;
     std::unique_ptr<KeyTranslator> mKeyTranslator;
