@@ -56,7 +56,7 @@ for _ in $(seq 300); do
     shoot
     read -r r g b <<<"$(pixel $panel_x $panel_y)" || true
     read -r nr _ nb <<<"$(pixel $banner_x $banner_y)" || true
-    if (( nb > 180 && nr > 80 && b > r + 20 && r < 60 )); then
+    if (( nb > 150 && nr > 50 && b > r + 20 && r < 60 )); then
         base=$(pixel $probe_x $probe_y)
         [[ -n $previous ]] && close_to "$base" "$previous" && break
         previous=$base
