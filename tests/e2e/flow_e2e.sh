@@ -59,10 +59,5 @@ differing=${differing%% *}
 
 close_game "$closer"
 
-for file in profiles.dat profile0.dat; do
-    path=$XDG_DATA_HOME/Lumorra2/$file
-    [[ -f $path ]] || fail "$file was not written at exit"
-    version=$(od -An -t u4 -j 4 -N 4 "$path" | tr -d ' ')
-    [[ $version == 19 ]] || fail "$file has version $version"
-done
+expect_saved_profile
 echo "PASS"

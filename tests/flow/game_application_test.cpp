@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/job_manager.h"
+#include "support/waiting_function.h"
 #include "core/lex_binded_function_manager.h"
 #include "core/timer_manager.h"
 #include "flow_fixture.h"
@@ -47,19 +48,6 @@ public:
     std::string getName() const override { return "Probe"; }
     std::vector<float> mDts;
     int mRenders = 0;
-};
-
-class WaitingFunction : public KX::IFunction {
-public:
-    explicit WaitingFunction(std::atomic<bool>& release) : mRelease(release) {}
-    void invoke() override
-    {
-        while (!mRelease.load())
-            sched_yield();
-    }
-
-private:
-    std::atomic<bool>& mRelease;
 };
 
 class GameApplicationTest : public ::testing::Test {

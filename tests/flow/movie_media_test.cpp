@@ -12,7 +12,7 @@
 
 namespace {
 
-struct MovieSpec {
+struct MovieRule {
     const char* name;
     unsigned episodes;   // scripted episodes needed at least
     bool transitions;    // each episode is a level-to-level transition of 2 to 4 s
@@ -21,7 +21,7 @@ struct MovieSpec {
 
 // The campaign backgrounds need one episode per level of their campaign episode, plus the
 // episode's end: 8, 7, 8, 7, 7, 6, 7 levels.
-const MovieSpec MOVIES[] = {
+const MovieRule MOVIES[] = {
     {"loading_movie", 1, false, true},
     {"main_menu_movie", 1, false, false},
     {"lobby_movie", 1, false, false},
@@ -81,11 +81,11 @@ protected:
 TEST_F(MovieMediaTest, EveryMovieHasItsEpisodesAndEveryNameResolves)
 {
     const std::set<std::string> sounds = soundList();
-    for (const MovieSpec& spec : MOVIES) {
-        SCOPED_TRACE(spec.name);
+    for (const MovieRule& rule : MOVIES) {
+        SCOPED_TRACE(rule.name);
         // The scripts as written: both lists of a scene go together, every table is there.
         KX::LuaScript movieScript;
-        ASSERT_TRUE(movieScript.load(spec.name));
+        ASSERT_TRUE(movieScript.load(rule.name));
         ASSERT_TRUE(movieScript.openTable("movie"));
         std::string sceneName;
         ASSERT_TRUE(movieScript.getString("scene", &sceneName));
@@ -116,9 +116,9 @@ TEST_F(MovieMediaTest, EveryMovieHasItsEpisodesAndEveryNameResolves)
             EXPECT_TRUE(scene.openTable(table) && (scene.closeTable(), true)) << "sprite table " << table;
 
         Movie movie;
-        movie.load(spec.name, "default");
+        movie.load(rule.name, "default");
         EXPECT_EQ(movie.mEntities.size(), sprites.size() + particleAnimations.size()) << "an entity was left out";
-        ASSERT_GE(movie.mEpisodes.size(), spec.episodes + 1);
+        ASSERT_GE(movie.mEpisodes.size(), rule.episodes + 1);
         for (size_t i = 1; i < movie.mEpisodes.size(); ++i) {
             const Movie::Episode& e = movie.mEpisodes[i];
             EXPECT_LE(e.mStartFrame, e.mEndFrame) << "episode " << i;
@@ -126,14 +126,14 @@ TEST_F(MovieMediaTest, EveryMovieHasItsEpisodesAndEveryNameResolves)
             if (i > 1) {
                 EXPECT_EQ(e.mStartFrame, movie.mEpisodes[i - 1].mEndFrame + 1) << "episode " << i << " follows on";
             }
-            if (spec.transitions) {
+            if (rule.transitions) {
                 const float seconds = float(e.mEndFrame - e.mStartFrame + 1) / float(movie.mFrameRate);
                 EXPECT_GE(seconds, 2.0f) << "episode " << i;
                 EXPECT_LE(seconds, 4.0f) << "episode " << i;
             }
         }
 
-        if (spec.silent) {
+        if (rule.silent) {
             EXPECT_TRUE(movie.mSounds.empty());
         }
         for (const MovieSound& sound : movie.mSounds) {

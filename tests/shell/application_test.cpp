@@ -16,6 +16,7 @@
 #include "files/file_system.h"
 #include "input/input_manager.h"
 #include "core/job_manager.h"
+#include "support/waiting_function.h"
 #include "core/log_system.h"
 #include "platform/thread_affinity.h"
 #include "core/profiler.h"
@@ -129,19 +130,6 @@ TEST(Application, TickRunsOnlyWhileRunningAndActive)
     EXPECT_GE(app.mTimerManager->mFrameTime, 0.0f);
     app.destroyEngine();
 }
-
-class WaitingFunction : public KX::IFunction {
-public:
-    explicit WaitingFunction(std::atomic<bool>& release) : mRelease(release) {}
-    void invoke() override
-    {
-        while (!mRelease.load())
-            sched_yield();
-    }
-
-private:
-    std::atomic<bool>& mRelease;
-};
 
 TEST(Application, WhileAJobRunsTheTickAndTheFrameAreTheLoadingOnes)
 {
