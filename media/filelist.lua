@@ -9,6 +9,7 @@ directories = {
         { "image_package_list.lua" },
         { "effect_package_list.lua" },
         { "ui_package_list.lua" },
+        { "level_package_list.lua" },
         { "movie_package_list.lua" },
     },
 }

@@ -583,8 +583,9 @@ TEST_F(FieldArtTest, SpriteScriptsTheFieldReadsShowTheirPictures)
         EXPECT_EQ(layer->firstTexture()->mWidth, 512);
         EXPECT_EQ(layer->firstTexture()->mHeight, 512);
         EXPECT_EQ(layer->getSrcRect(), KX::Rect(0, 0, 512, 512));
-        if (fogTexture)
+        if (fogTexture) {
             EXPECT_EQ(layer->firstTexture(), fogTexture);
+        }
         fogTexture = layer->firstTexture();
     }
     {
@@ -630,8 +631,9 @@ TEST_F(FieldArtTest, SpriteScriptsTheFieldReadsShowTheirPictures)
         for (int y = int(r.mTop); y < int(r.mBottom); ++y) {
             for (int x = int(r.mLeft); x < int(r.mRight); ++x) {
                 const uint8_t* p = pixels.at(x, y);
-                if (x == int(r.mLeft) || y == int(r.mTop) || x == int(r.mRight) - 1 || y == int(r.mBottom) - 1)
+                if (x == int(r.mLeft) || y == int(r.mTop) || x == int(r.mRight) - 1 || y == int(r.mBottom) - 1) {
                     EXPECT_LE(p[3], 8) << x << ", " << y;
+                }
                 weight += p[3];
                 red += p[3] * double(p[0]);
                 green += p[3] * double(p[1]);

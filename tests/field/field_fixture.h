@@ -157,6 +157,12 @@ protected:
             ASSERT_TRUE(generator.parse(description)) << generator.error();
             addScript(name, generator.xml());
         }
+        // The effects every field opens.
+        for (const char* name : {"hint_fx", "group_destroyer_fx", "cross_hor_fx", "cross_ver_fx", "time_destroyed_fx"}) {
+            FxGenerator generator;
+            ASSERT_TRUE(generator.parse(FIXTURE_EFFECTS[1][1])) << generator.error();
+            addScript(name, generator.xml());
+        }
         mMedia.add("chips_png", "default", solidPng(8, 8, 0xFFFFFFFF, 0xFFFFFFFF));
         std::string sprites;
         // Only the tables the prototypes name, so a wrong colour suffix fails to load.

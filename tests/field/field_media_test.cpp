@@ -89,7 +89,8 @@ std::string canonical(lua_State* state, int index)
 TEST_F(FieldMediaTest, TheFieldDataComesFromTheArchive)
 {
     for (const char* name : {"gamefield_lua", "chip_prototypes_lua", "chips_sprites", "field_png", "chip_burst_fx",
-                             "ice_shatter_fx", "torch_flame_fx"}) {
+                             "ice_shatter_fx", "torch_flame_fx", "group_destroyer_fx", "cross_hor_fx", "cross_ver_fx",
+                             "time_destroyed_fx", "hint_fx", "level_c_1_1_lua", "level_c_1_2_lua", "level_c_1_3_lua"}) {
         std::unique_ptr<KX::File> file(KX::FileSystem::instance->open(name));
         EXPECT_NE(dynamic_cast<KX::KXPFile*>(file.get()), nullptr) << name;
     }
@@ -154,6 +155,13 @@ TEST_F(FieldMediaTest, EffectsOfHitsEndAndTorchesFlare)
         }
     }
     EXPECT_GT(effects, 0u);
+    // The field's own effect items end too.
+    for (const ParticleFXDrawable* item : {field().mGroupDestroyerFx.get(), field().mCrossHorFx.get(),
+                                           field().mCrossVerFx.get()}) {
+        ASSERT_NE(item->mEffect, nullptr);
+        for (const KX::ParticleEmitter* emitter : item->mEffect->mParticleEmitters)
+            EXPECT_FALSE(emitter->mLooped) << item->mEffectName;
+    }
     // A hit next to a torch restarts the effect of its base behaviour's fourth idle drawable.
     const Behavior& torch = *manager.mPrototypes.at("Torch")->mBehaviors.base();
     ASSERT_GE(torch.mOnIdleDrawables.size(), 4u);

@@ -34,3 +34,73 @@ TEST_F(FieldTest, AFieldBuiltOnAWorkerIsPlayedOnTheMainThread)
 }
 
 } // namespace
+
+#include "core/function.h"
+#include "core/job_manager.h"
+#include "field_rules_fixture.h"
+#include "particles/particle_fx.h"
+
+namespace {
+
+// What the level state's job does: build the field and load the first level.
+class LevelLoader {
+public:
+    LevelLoader(LevelContext& level, FieldEffects& effects) : mLevel(level), mEffects(effects) {}
+    void run()
+    {
+        mField = std::make_unique<GameField>(&mLevel);
+        mField->setEffects(&mEffects);
+        mField->loadLevel("level_c_1_1_lua");
+    }
+
+    LevelContext& mLevel;
+    FieldEffects& mEffects;
+    std::unique_ptr<GameField> mField;
+};
+
+class FieldLoadThreadTest : public RulesTest {};
+
+TEST_F(FieldLoadThreadTest, TheFirstLevelLoadsOnAWorkerWhileTheLoadingScreenTicks)
+{
+    levelScript("level_c_1_1_lua", R"({ LevelTime = 60,
+        AvailableChips = { 'Simple_R', 'Simple_G', 'Simple_B' },
+        Chips = (function()
+            local chips = {}
+            for y = 1, 6 do for x = 0, 7 do chips[#chips + 1] = { Type = 'Random', PosX = x, PosY = y } end end
+            return chips
+        end)() })");
+    // An effect of the loading screen that its tick advances meanwhile.
+    KX::ParticleFX* spinner = mParticles->createParticleFX("glow_fx");
+    ASSERT_NE(spinner, nullptr);
+    mParticles->attachParticleFX(spinner, 0);
+
+    KX::JobManager jobs;
+    LevelLoader loader(mLevel, mEffects);
+    jobs.addJob(new KX::Function<LevelLoader>(&loader, &LevelLoader::run));
+    while (jobs.update() > 0) {
+        mParticles->update();
+        mRenderSystem->beginFrame();
+        mParticles->renderAttached(0, 1.0f);
+        mRenderSystem->endFrame();
+        mDevice->clearLog();
+        std::this_thread::yield();
+    }
+    ASSERT_NE(loader.mField, nullptr);
+
+    // Handed over: the main thread plays the level.
+    GameField& field = *loader.mField;
+    EXPECT_EQ(liveChips(field), 48);
+    for (int frame = 0; frame < 200 && !(field.isAppearanceFinished() && !field.isCellAppearanceRunning()); ++frame)
+        field.update(FRAME);
+    mLevel.mCursor = {0, 0};
+    for (int row = 1; row <= 6 && field.mSuccessfulClicks == 0; ++row)
+        for (int column = 0; column < 8 && field.mSuccessfulClicks == 0; ++column)
+            if (field.selectGroup(field.cell(column, row), true) >= 3)
+                clickAt(field, column, row);
+    EXPECT_EQ(field.mSuccessfulClicks, 1);
+    settle(field);
+    EXPECT_EQ(liveChips(field), 48) << "refilled";
+    loader.mField.reset();
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "field/chip.h"
 #include "field/chip_prototype.h"
+#include "field/script_values.h"
 #include "platform/clock.h"
 #include "player/game_properties.h"
 #include "script/lua_script.h"
@@ -20,18 +21,6 @@ constexpr std::int64_t MAX_DROP_COUNT = 32768;
 
 const char* const FAMILY_SUFFIXES[] = {"_R", "_G", "_B", "_Y", "_M"};
 const char* const SIMPLE_NAMES[] = {"Simple_G", "Simple_R", "Simple_B", "Simple_Y", "Simple_M"};
-
-std::int64_t truncated(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return std::int64_t(std::fmax(std::fmin(value, 1e15), -1e15));
-}
-
-std::int32_t truncatedInt32(double value)
-{
-    return std::int32_t(std::fmax(std::fmin(double(truncated(value)), 2147483647.0), -2147483648.0));
-}
 
 bool relaxModeOfCurrentProfile()
 {
@@ -164,20 +153,22 @@ ChipPrototype* ChipManager::drawPrototype()
     if (!anyDrawable)
         return nullptr;
 
+    // Nothing changes the counters during the walk, so each is read once; refills happen
+    // every frame.
+    mDrawOrder.clear();
+    for (const auto& entry : mAvailablePrototypes)
+        if (entry.second && truncated(entry.second->mCurrentDrop) != 0)
+            mDrawOrder.push_back({&entry, truncated(entry.second->mCurrentDrop)});
     for (int pass = 0; pass < MAX_DRAW_PASSES; ++pass) {
-        for (const auto& [name, prototype] : mAvailablePrototypes) {
-            if (!prototype)
-                continue;
-            const std::int64_t count = truncated(prototype->mCurrentDrop);
-            if (count == 0)
-                continue;
+        for (const DrawEntry& candidate : mDrawOrder) {
             const std::int64_t draw = KX::rand();
-            if (draw % count != count - 1)
+            if (draw % candidate.mCount != candidate.mCount - 1)
                 continue;
+            ChipPrototype* prototype = candidate.mEntry->second;
             if (!drawable(*prototype, relax, destroyerOnField))
                 continue;
             prototype->mCurrentDrop = prototype->mDropRate;
-            resetFamilyCounters(name);
+            resetFamilyCounters(candidate.mEntry->first);
             return prototype;
         }
     }

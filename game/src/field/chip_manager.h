@@ -90,7 +90,15 @@ public:
     std::function<std::uint32_t()> mSeedSource;
 
 private:
+    struct DrawEntry {
+        const std::pair<const std::string, ChipPrototype*>* mEntry;
+        std::int64_t mCount;
+    };
+
     ChipPrototype* drawPrototype();
     bool drawable(const ChipPrototype& prototype, bool relax, bool destroyerOnField) const;
     void resetFamilyCounters(const std::string& name);
+
+    // The available prototypes a draw walks, with their counters.
+    std::vector<DrawEntry> mDrawOrder;
 };

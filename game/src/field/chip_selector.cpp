@@ -28,7 +28,7 @@ void NearestChipSameGroupSelector::floodFill(GameField& field, Chip* start, bool
         return;
     std::vector<Chip*> pending;
     auto take = [&](Chip& chip) {
-        chip.mSelected = true;
+        field.markSelected(chip);
         // A nearest selector would only continue this fill, and so would an all-chips one
         // outside allMode.
         if (allMode && chip.mSelector->typeId() != 0)
@@ -68,7 +68,7 @@ void AllChipsSameGroupSelector::select(GameField& field, Chip& chip, bool allMod
         for (int row = 1; row <= field.mGridHeight; ++row) {
             GameFieldCell* cell = field.cell(column, row);
             if (cell && field.isLit(column, row) && joinsGroup(cell->mChip, chip.mColorGroup))
-                cell->mChip->mSelected = true;
+                field.markSelected(*cell->mChip);
         }
     }
 }

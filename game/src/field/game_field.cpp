@@ -6,34 +6,151 @@
 
 #include "animation/animation.h"
 #include "core/engine_assert.h"
+#include "core/random.h"
+#include "core/string_utils.h"
 #include "field/chip.h"
+#include "field/chip_appearence.h"
 #include "field/chip_manager.h"
 #include "field/drawable.h"
+#include "field/field_effects.h"
+#include "field/hint_fx.h"
+#include "field/level_context.h"
 #include "field/light_map.h"
+#include "field/particle_fx_drawable.h"
+#include "field/standalone_level.h"
 #include "field/script_values.h"
+#include "field/task_manager.h"
+#include "player/achievement_refs.h"
+#include "player/profile_record.h"
 #include "script/lua_script.h"
+#include "sound_system/sound_manager.h"
 
-GameField::GameField()
+namespace {
+
+// Effects of a field that nobody draws.
+class NoEffects : public FieldEffects {
+public:
+    void addPointText(std::int32_t, float, float, float) override {}
+    void addDistortion(const FieldDistortion&) override {}
+    void playComboEffect(int, float, float) override {}
+    void spawnFieldFx(float, float) override {}
+    void onNoMoves() override {}
+    void clearDrawQueue() override {}
+    void clearDistortions() override {}
+    void spawnFlight(const KX::Vector2&, const KX::Vector2&) override {}
+    void spawnFlightToGoal(const KX::Vector2&) override {}
+    void spawnCurvedFlight(const KX::Vector2&, const KX::Vector2&, float) override {}
+    void updateFlights(float) override {}
+    void addFreezingRing(const FreezingRing&) override {}
+    void clearFreezingRings() override {}
+    int cellSpriteCount() const override { return -1; }
+};
+
+// A field that nobody plays is never clickable.
+StandaloneLevel gDetachedLevel;
+NoEffects gNoEffects;
+
+constexpr int WOBBLE_OFFSETS = 40;
+
+} // namespace
+
+GameField::GameField(LevelContext* level) : mLevel(level ? level : &gDetachedLevel), mEffects(&gNoEffects)
 {
     initialize();
 }
 
 GameField::~GameField()
 {
+    mWobbleAnimation.reset();
     releaseLevelObjects();
     mEffectItems.clear();
-    mWobbleAnimation.reset();
+    mHintFx.reset();
     mChipManager.reset();
+    mTaskManager.reset();
+    mChipAppearences.reset();
+    mAchievementRefs.reset();
+    mGroupDestroyerFx.reset();
+    mCrossHorFx.reset();
+    mCrossVerFx.reset();
+}
+
+void GameField::setEffects(FieldEffects* effects)
+{
+    mEffects = effects ? effects : &gNoEffects;
 }
 
 void GameField::initialize()
 {
     mChipManager = std::make_unique<ChipManager>();
+    mChipManager->mRelaxMode = [this] { return mLevel->relaxMode(); };
+    mTaskManager = std::make_unique<TaskManager>();
+    mChipAppearences = std::make_unique<ChipAppearenceSet>(*this);
+    mHintFx = std::make_unique<HintFx>(*this);
+    mAchievementRefs = std::make_unique<AchievementRefs>();
+    ProfileRecord* profile = mLevel->profile();
+    if (profile)
+        mAchievementRefs->init(profile->mAchievements);
     mCells.clear();
     mSpawnMap.clear();
-    mTorchMap.clear();
     mLightMap.reset();
+    mTorchMap.clear();
     mEffectItems.reserve(100);
+    mPerLevelAchievement = profile ? profile->mAchievements.find("PER_LEVEL") : nullptr;
+    mCumulativeAchievement = profile ? profile->mAchievements.find("CUMULATIVE") : nullptr;
+    mGroupDestroyerFx = std::make_unique<ParticleFXDrawable>("group_destroyer_fx", 10);
+    mCrossHorFx = std::make_unique<ParticleFXDrawable>("cross_hor_fx", 10);
+    mCrossVerFx = std::make_unique<ParticleFXDrawable>("cross_ver_fx", 10);
+    buildWobble();
+    lookUpSounds();
+}
+
+void GameField::buildWobble()
+{
+    KX::Vector2 offsets[WOBBLE_OFFSETS];
+    for (KX::Vector2& offset : offsets) {
+        offset.x = (2.0f * KX::randUnit() - 1.0f) * 0.1f;
+        offset.y = (2.0f * KX::randUnit() - 1.0f) * 0.1f;
+    }
+    mWobbleAnimation = std::make_unique<KX::Animation>();
+    mWobbleAnimation->mLooped = true;
+    mWobbleAnimation->addParameter<KX::Vector2>("offset", &mWobbleOffset);
+    // Two seconds of jitter, then rest.
+    for (int i = 0; i < WOBBLE_OFFSETS; ++i)
+        mWobbleAnimation->addFrame(0.05f);
+    mWobbleAnimation->addFrame(0.05f);
+    mWobbleAnimation->addFrame(5.0f);
+    for (int i = 0; i < WOBBLE_OFFSETS; ++i)
+        mWobbleAnimation->getKeyValue<KX::Vector2>("offset", i) = offsets[i];
+    mWobbleAnimation->getKeyValue<KX::Vector2>("offset", WOBBLE_OFFSETS) = {};
+    mWobbleAnimation->getKeyValue<KX::Vector2>("offset", WOBBLE_OFFSETS + 1) = {};
+}
+
+void GameField::lookUpSounds()
+{
+    const KX::SoundManager* sounds = gSoundManager;
+    auto slot = [sounds](const std::string& name) {
+        if (!sounds || !sounds->mEnabled)
+            return 0;
+        const auto found = sounds->mNames.find(name);
+        return found == sounds->mNames.end() ? 0 : found->second;
+    };
+    for (size_t i = 0; i < mComboSounds.size(); ++i)
+        mComboSounds[i] = slot(KX::formatString("combo%i_ogg", int(i) + 3));
+    mSolidityReducedSound = slot("field_solidity_reduced_ogg");
+    mClickMissSound = slot("click_miss_ogg");
+}
+
+void GameField::playSlot(int slot) const
+{
+    KX::SoundManager* sounds = gSoundManager;
+    if (sounds && sounds->mEnabled && slot >= 1 && slot <= 1023)
+        sounds->playSlot(slot);
+}
+
+GameTypeStats* GameField::statistics()
+{
+    ProfileRecord* profile = mLevel->profile();
+    return profile ? &profile->getGameTypeStats(mLevel->currentLevel().mGameType) : nullptr;
 }
 
 void GameField::loadConfig()
@@ -107,6 +224,12 @@ void GameField::releaseLevelObjects()
     mTorchMap.clear();
     mTorches.clear();
     mLightMap.reset();
+    mMarked.clear();
+    if (mTaskManager)
+        mTaskManager->clear();
+    // Appearances point at the chips.
+    if (mChipAppearences)
+        mChipAppearences->clear();
     if (mChipManager) {
         mChipManager->mAvailablePrototypes.clear();
         mChipManager->mSimplePrototypes.clear();
@@ -186,6 +309,35 @@ void GameField::cellLight(float x, float y, float out[4]) const
         out[k] = std::min(sums[k] + ambient, 1.0f);
 }
 
+bool GameField::isCellFree(const GameFieldCell& cell) const
+{
+    return cell.mSolidity > 0 && !cell.mReserved && (!cell.mChip || cell.mChip->mState == Chip::FALLING);
+}
+
+float GameField::goalProgress() const
+{
+    if (mGoalTotal <= 0)
+        return 0.0f;
+    return std::clamp(float(mGoalCleared) / float(mGoalTotal), 0.0f, 1.0f);
+}
+
+int GameField::starRating() const
+{
+    const float used = std::min(mLevelTime > 0.0f ? mPlayTime / mLevelTime : 0.0f, 1.0f);
+    if (used < 0.305f)
+        return 3;
+    if (used < 0.68f)
+        return 2;
+    if (used < 0.9f)
+        return 1;
+    return 0;
+}
+
+bool GameField::isAppearanceFinished() const
+{
+    return mChipAppearences->isFinished();
+}
+
 bool GameField::chipHasBehavior(const Chip& chip, BehaviorType type)
 {
     return chip.mBehaviors.has(type);
@@ -201,8 +353,34 @@ bool GameField::hasIce(const Chip& chip)
     return chipHasBehavior(chip, BT_DOUBLE_ICE) || chipHasBehavior(chip, BT_FREEZING_SOURCE);
 }
 
+int GameField::comboTier(std::uint32_t comboCount)
+{
+    if (comboCount > 10)
+        return 3;
+    if (comboCount > 8)
+        return 2;
+    if (comboCount > 5)
+        return 1;
+    return 0;
+}
+
 void GameField::addLight(int column, int row, float amount)
 {
     if (mLightMap)
         mLightMap->addLight(column, row, amount);
+}
+
+void GameField::spawnCurved(const KX::Vector2& from, const KX::Vector2& to, float duration)
+{
+    mEffects->spawnCurvedFlight(from, to, duration);
+}
+
+void GameField::spawnToGoal(const KX::Vector2& from)
+{
+    mEffects->spawnFlightToGoal(from);
+}
+
+void GameField::addFreezingRing(const FreezingRing& ring)
+{
+    mEffects->addFreezingRing(ring);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,15 +10,26 @@
 #include "field/field_operations.h"
 #include "field/game_field_cell.h"
 #include "math/vector2.h"
+#include "player/level_info.h"
 
 namespace KX {
 class Animation;
+class LuaScript;
 }
 
+class Achievement;
+class AchievementRefs;
 class Chip;
+class ChipAppearenceSet;
 class ChipManager;
 class Drawable;
+class FieldEffects;
+struct GameTypeStats;
+class HintFx;
+class LevelContext;
 class LightMap;
+class ParticleFXDrawable;
+class TaskManager;
 
 // A drawable that plays once at a place on the field (pixels, current origin).
 struct EffectItem {
@@ -35,14 +47,22 @@ struct EffectItem {
 // origin + mCellSize * position, with the current origin (mOffsetX, mOffsetY) that the shake
 // moves, or the configured one (mGridOffsetX, mGridOffsetY).
 //
-// The operations behaviours and actions call are those of FieldOperations.
+// The level state that plays the field is its LevelContext; what the field shows beyond its
+// cells and chips goes to its FieldEffects. Without either the field plays detached: never
+// clickable, no player, no effects.
 class GameField : public FieldOperations {
 public:
-    // Builds the chip manager, which reads the chip prototypes. There is no level yet.
-    GameField();
+    // Builds the lasting components (initialize). There is no level yet.
+    explicit GameField(LevelContext* level = nullptr);
     ~GameField() override;
     GameField(const GameField&) = delete;
     GameField& operator=(const GameField&) = delete;
+
+    // Not owned; none for no effects.
+    void setEffects(FieldEffects* effects);
+    LevelContext& level() const { return *mLevel; }
+
+    // --- Building a level ---
 
     void initialize();
     // The tuning from the table "Parameters" of "gamefield_lua"; missing keys keep
@@ -50,8 +70,31 @@ public:
     void loadConfig();
     // A fresh grid of plain cells, mGridWidth x (mGridHeight + 1), with their column and row.
     void allocateCells();
-    // Cells, maps, light map, the available prototypes and every pooled chip.
+    // Cells, maps, light map, pending tasks, appearances, the available prototypes and every
+    // pooled chip.
     void releaseLevelObjects();
+    // "level_c_1_2_lua", or "level_c_1_2_relax_lua": "p" for the puzzle, "u" for the unlimited
+    // game, "c" for any other game type.
+    static std::string levelScriptName(const LevelInfo& level, bool relax);
+    // The relax script of the level when relax mode is on and it exists, else the normal one.
+    void loadCurrentLevel(const LevelInfo& level);
+    // Builds the level of the script's table "GameField". A script that does not run or has no
+    // such table, and a cell more solid than there are cell pictures, are fatal reports naming
+    // the script.
+    void loadLevel(const std::string& scriptName);
+    void computeSpawnMap();
+    void computeTorchMap();
+    void computeGoal();
+    void computeLandingBounce();
+    // The cells swing in from the upper left, the bottom-right corner first.
+    void startCellAppearance();
+    // A fresh set with the cross and the line appearance, one of them started.
+    void startChipAppearance();
+    bool isCellAppearanceRunning() const { return mCellAppearanceRunning; }
+    // 0 to 1 through the cells' appearance; 1 when there is none.
+    float cellAppearanceProgress() const;
+
+    // --- Queries ---
 
     bool hasCells() const { return !mCells.empty(); }
     int rows() const { return int(mGridHeight) + 1; }
@@ -70,12 +113,90 @@ public:
     // The light at the corners of the unit square centred on (x, y): top left, top right,
     // bottom left, bottom right.
     void cellLight(float x, float y, float out[4]) const;
+    // Not blocked, not reserved, and empty or only passed by a falling chip.
+    bool isCellFree(const GameFieldCell& cell) const;
+    // Every goal of a non-empty goal total is cleared. Goals that appear after the count was
+    // made can take the cleared number past the total.
+    bool isLevelComplete() const { return mGoalTotal != 0 && mGoalCleared >= mGoalTotal; }
+    // The share of the goal cleared, 0 to 1 (0 without goals).
+    float goalProgress() const;
+    // 0 to 3 by the share of the level time used.
+    int starRating() const;
+    bool isAppearanceFinished() const;
 
     static bool chipHasBehavior(const Chip& chip, BehaviorType type);
     static bool isTorch(const Chip& chip);
     static bool hasIce(const Chip& chip);
+    // 0 to 3 from the combo count.
+    static int comboTier(std::uint32_t comboCount);
 
+    // --- Every frame ---
+
+    void update(float dt);
+    void relinkChips();
+    void updateChipFall(Chip& chip, float dt);
+    // One leg towards the target; the time left when the chip arrived before dt ran out.
+    float moveChip(Chip& chip, float dt);
+    GameFieldCell* findNextCell(Chip& chip);
+    bool columnFeedsFromAbove(int column, int row) const;
+    void respawnChip(int column, GameFieldCell& cell, int row);
+    void updateShakeSprings(float dt);
+    void updateCellAnimations(float dt);
+    void updateEffectItems(float dt);
+
+    // --- Play ---
+
+    void onClick();
+    void updateSelection(bool allMode);
+    // Marks the group of the cell's chip; the number of live chips marked.
+    int selectGroup(GameFieldCell* cell, bool allMode);
+    // Selectors mark chips through this.
+    void markSelected(Chip& chip);
+    void clearSelection();
+    void hitNeighbours(Chip& chip);
+    void hitNeighbourChip(Chip& neighbour, const Chip& source);
+    void reduceCellSolidity(GameFieldCell* cell);
+    void spawnDestroyEffects(Chip& chip);
+    void spawnTimeBonusEffect(Chip& chip);
+    void spawnCrossEffects(GameFieldCell& cell, bool horizontal);
+    void advanceCombo();
+    void applyComboExplosion(int radius);
+    void updateComboTimer(float dt);
+    void lowerDropCounters(float factor);
+    void addTime(float seconds);
+    void applyTimePenalty(float seconds);
+    void updateCounters();
+    void updateStats(float dt);
+    void updateWobble(float dt);
+    // Reshuffles the chips once the field is still.
+    void mixChips();
+
+    // --- Shakes and ice ---
+
+    void shakeChip(int column, int row, float dx, float dy);
+    void updateShake(float dt);
+    void applyFreezeStep(Chip& chip, float strength);
+    // The raised cell fades in.
+    void animateCellSolidityChange(GameFieldCell& cell);
+
+    // --- FieldOperations ---
+
+    void addDestroyChipInCellTask(int column, int row, float delay) override;
+    void addShakeChipsTask(float delay, int column, int row, float dx, float dy) override;
+    void addSetFieldCellSolidityTask(float delay, int column, int row, int solidity) override;
+    void addFreezeChipInCellTask(float delay, int column, int row, float strength) override;
+    void addAddTimeTask(float delay, float seconds) override;
+    void addSpawnCrossEffectsTask(float delay, GameFieldCell* cell, bool horizontal) override;
+    void addSingleIce(int column, int row) override;
+    void addDoubleIce(int column, int row) override;
+    void shakeWave(float radius, float strength, float x, float y) override;
     void addLight(int column, int row, float amount) override;
+    void spawnCurved(const KX::Vector2& from, const KX::Vector2& to, float duration) override;
+    void spawnToGoal(const KX::Vector2& from) override;
+    void spawnGroupDestroyerEffect(Chip& chip) override;
+    void addFreezingRing(const FreezingRing& ring) override;
+    void destroyChip(Chip& chip, bool hitNeighbours, bool force) override;
+    void onBehaviorDestroyed(BehaviorType type) override;
 
     // Tuning.
     bool mDrawBehaviors = false;
@@ -136,8 +257,53 @@ public:
     std::unique_ptr<KX::Animation> mWobbleAnimation;
     KX::Vector2 mWobbleOffset;
     std::string mLevelName;
+    // The cells' appearance, timed on its own: a cell animated later (a raised cell fading in)
+    // must not hold the field up.
+    bool mCellAppearanceRunning = false;
+    float mCellAppearanceTime = 0.0f;
+    float mCellAppearanceLength = 0.0f;
 
     // Owned components.
     std::unique_ptr<ChipManager> mChipManager;
+    std::unique_ptr<TaskManager> mTaskManager;
+    std::unique_ptr<ChipAppearenceSet> mChipAppearences;
+    std::unique_ptr<HintFx> mHintFx;
+    std::unique_ptr<AchievementRefs> mAchievementRefs;
+    std::unique_ptr<ParticleFXDrawable> mGroupDestroyerFx;
+    std::unique_ptr<ParticleFXDrawable> mCrossHorFx;
+    std::unique_ptr<ParticleFXDrawable> mCrossVerFx;
     std::vector<EffectItem> mEffectItems;
+
+    // The current profile's achievements "PER_LEVEL" and "CUMULATIVE", or none.
+    Achievement* mPerLevelAchievement = nullptr;
+    Achievement* mCumulativeAchievement = nullptr;
+    // Sound slots, 0 when missing or sound is off: combo counts 3 to 11, then two more.
+    std::array<int, 9> mComboSounds{};
+    int mSolidityReducedSound = 0;
+    int mClickMissSound = 0;
+
+private:
+    void readGrid(KX::LuaScript& script, const std::string& scriptName);
+    // A cell animation bound to the cell's position, scale, angle and colour, smooth, played once.
+    static std::unique_ptr<KX::Animation> newCellAnimation(GameFieldCell& cell);
+    void readAvailableChips(KX::LuaScript& script);
+    void readChips(KX::LuaScript& script);
+    void lookUpSounds();
+    void buildWobble();
+    // The in-group marks of every chip that shows them.
+    void markGroups();
+    void refillAndFall(float dt);
+    void addEffectItem(const Drawable& drawable, float x, float y);
+    void addDistortionAt(float x, float y, float scale, float life);
+    // The player's statistics of the level's game type; none without a player.
+    GameTypeStats* statistics();
+    void playSlot(int slot) const;
+
+    LevelContext* mLevel;
+    FieldEffects* mEffects;
+    // The chips marked since the selection was last cleared.
+    std::vector<Chip*> mMarked;
+    // Group sizes by cell while the in-group marks are made; kept to spare the frame an
+    // allocation.
+    std::vector<int> mGroupSizes;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "script/lua_script.h"
@@ -20,4 +22,17 @@ bool readOptional(KX::LuaScript& script, const std::string& name, T* target)
     if (ok)
         *target = value;
     return ok;
+}
+
+// A script number truncated toward zero, NaN as 0, huge values held within range.
+inline std::int64_t truncated(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return std::int64_t(std::fmax(std::fmin(value, 1e15), -1e15));
+}
+
+inline std::int32_t truncatedInt32(double value)
+{
+    return std::int32_t(std::fmax(std::fmin(double(truncated(value)), 2147483647.0), -2147483648.0));
 }
