@@ -4,7 +4,7 @@
 #include <string>
 
 #include "application.h"
-#include "ui_gallery.h"
+#include "states/ui_gallery.h"
 
 class GameStateManager;
 class Movie;
