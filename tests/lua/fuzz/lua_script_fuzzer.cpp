@@ -24,7 +24,7 @@ struct Services {
     Services() { allocators.init(); }
 };
 
-constexpr long MEMORY_BUDGET = 32L << 20;
+constexpr long MEMORY_BUDGET = 4L << 20;
 constexpr int INSTRUCTION_BUDGET = 200000;
 constexpr int HOOK_STEP = 1000;
 
