@@ -80,7 +80,8 @@ GameFieldRenderer::GameFieldRenderer(GameField& field) : mField(&field)
     mBorderParameters = std::make_unique<KX::CustomParameters>();
     mBorderParameters->load("Borders", "borders_sprites", "default");
     // Fatal now rather than in the first frame when the pieces are missing.
-    if (mBorderParameters->get<std::vector<KX::Rect>>("rects").size() < 17)
+    mBorderRects = &mBorderParameters->get<std::vector<KX::Rect>>("rects");
+    if (mBorderRects->size() < 17)
         KX_FATAL("The border pieces \"rects\" of \"Borders\" in \"borders_sprites\" are fewer than 17");
     mPointsFont = gUIFontManager->getFont("font_points_fnt");
     KX::ParticleSystem& particles = *KX::ParticleSystem::instance;
@@ -368,11 +369,9 @@ void GameFieldRenderer::render()
     renderDistortions();
 }
 
-void GameFieldRenderer::cellColors(const GameFieldCell& cell, const float light[4], float visibility,
-                                   KX::Color out[4]) const
+void GameFieldRenderer::cellColors(const KX::Color tint, const float light[4], float visibility, KX::Color out[4])
 {
     // The tint's alpha fades the cell in while it appears or is raised.
-    const KX::Color tint = cellPose(*mField, cell).mColor;
     const float appear = float(tint.alpha()) / 255.0f;
     for (int k = 0; k < 4; ++k) {
         const auto alpha = std::uint32_t(std::clamp(light[k] * visibility * appear, 0.0f, 1.0f) * 255.0f);
@@ -392,9 +391,9 @@ void GameFieldRenderer::drawCell(const KX::Vector2& pixel, const GameFieldCell& 
         return;
     if (cell.mChip && cell.mChip->mHasTorch)
         return;
-    KX::Color colors[4];
-    cellColors(cell, light, mVisibility, colors);
     const CellPose pose = cellPose(field, cell);
+    KX::Color colors[4];
+    cellColors(pose.mColor, light, mVisibility, colors);
     const float size = float(field.mCellSize);
 
     // The hotspot keeps what its animation gives it but its place.

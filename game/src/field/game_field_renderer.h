@@ -8,6 +8,7 @@
 #include "field/draw_item_sink.h"
 #include "field/field_effects.h"
 #include "math/color.h"
+#include "math/rect.h"
 #include "math/vector2.h"
 
 namespace KX {
@@ -109,6 +110,7 @@ public:
     KX::Sprite* mTorchCellSprite = nullptr;
     KX::Sprite* mBorderSprite = nullptr;
     std::unique_ptr<KX::CustomParameters> mBorderParameters; // "rects": the 17 border pieces
+    const std::vector<KX::Rect>* mBorderRects = nullptr;      // in mBorderParameters
     CellHotspot mCellHotspots[2];                             // blue (solidity 2), red (solidity 3)
     float mHotspotClock = 0.0f;
     std::vector<DrawItem> mDrawQueue;
@@ -133,7 +135,7 @@ private:
     // The border sprite with one piece's rectangle, at the pixel position.
     void drawBorderPiece(int piece, float x, float y);
     // Corner colours of a cell: its tint with the light and the visibility as alpha.
-    void cellColors(const GameFieldCell& cell, const float light[4], float visibility, KX::Color out[4]) const;
+    static void cellColors(KX::Color tint, const float light[4], float visibility, KX::Color out[4]);
 
     float mVisibility = 1.0f; // the field visibility of the frame being drawn
 };

@@ -51,10 +51,9 @@ constexpr float FOG_WAVE = 0.5f * 180.0f / 3.14159265358979323846f;
 
 void GameFieldRenderer::drawBorderPiece(int piece, float x, float y)
 {
-    const std::vector<KX::Rect>& rects = mBorderParameters->get<std::vector<KX::Rect>>("rects");
     KX::Sprite& sprite = *mBorderSprite;
     sprite.setPosition(x, y);
-    sprite.setSrcRect(0, rects[size_t(piece)], true);
+    sprite.setSrcRect(0, (*mBorderRects)[size_t(piece)], true);
     sprite.draw();
 }
 
