@@ -9,6 +9,8 @@ filelist = {
     -- the field's tuning and every kind of chip
     { name = "gamefield_lua", filename = "gamefield.lua" },
     { name = "chip_prototypes_lua", filename = "chip_prototypes.lua" },
+    -- where the goal flights end: the level screen's goal counter
+    { name = "flying_effects_cfg", filename = "flying_effects.lua" },
     -- the start-up logos; their pictures lie in "fsdata" beside the data root
     { name = "logo_xml", filename = "logo.xml" },
 }

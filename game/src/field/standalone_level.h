@@ -15,7 +15,7 @@ public:
     KX::Vector2T<int> cursorPosition() override { return mCursor; }
     void onTimeAdded() override {}
     void onTimeReduced() override {}
-    float fieldVisibility() const override { return 1.0f; }
+    float fieldVisibility() const override { return mVisibility; }
     bool isLoaded() const override { return true; }
     void loadLevel(const LevelInfo&, bool, bool) override {}
     void setPendingLevel(const LevelInfo&, bool) override {}
@@ -25,4 +25,5 @@ public:
     bool mRelax = false;
     ProfileRecord* mProfile = nullptr; // not owned
     KX::Vector2T<int> mCursor;
+    float mVisibility = 1.0f;
 };
