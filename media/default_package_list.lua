@@ -9,4 +9,6 @@ filelist = {
     -- the field's tuning and every kind of chip
     { name = "gamefield_lua", filename = "gamefield.lua" },
     { name = "chip_prototypes_lua", filename = "chip_prototypes.lua" },
+    -- the masks that shape wall pictures over the wall chips
+    { name = "wallmask_lua", filename = "wallmask.lua" },
 }

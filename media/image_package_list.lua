@@ -26,4 +26,12 @@ filelist = {
     { name = "ui_buttons_sprites", filename = "images/ui_buttons_sprites.lua" },
     { name = "ui_panels_png", filename = "images/ui_panels.png" },
     { name = "ui_panels_sprites", filename = "images/ui_panels_sprites.lua" },
+    -- pictures of their own: the wall pictures that levels name, and the masks that shape them
+    { name = "wall_stone_png", filename = "images/wall_stone.png" },
+    { name = "wall_steel_png", filename = "images/wall_steel.png" },
+    { name = "wallmask_central_png", filename = "images/wallmask_central.png" },
+    { name = "wallmask_top_left_png", filename = "images/wallmask_top_left.png" },
+    { name = "wallmask_top_right_png", filename = "images/wallmask_top_right.png" },
+    { name = "wallmask_bottom_left_png", filename = "images/wallmask_bottom_left.png" },
+    { name = "wallmask_bottom_right_png", filename = "images/wallmask_bottom_right.png" },
 }
