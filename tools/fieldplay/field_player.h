@@ -77,6 +77,11 @@ public:
     // The level descriptor of a script name; campaign episode -1 for other names.
     static LevelInfo levelOfScript(const std::string& levelScript);
 
+    // The field as the last play left it, and its level state (whose profile id names the
+    // saved levels), to save the level part-way or look at it.
+    GameField& field() { return *mField; }
+    StandaloneLevel& level() { return mLevel; }
+
 private:
     // The cell whose group the player would take; none when no group is left.
     bool chooseClick(KX::Vector2T<int>& point);
