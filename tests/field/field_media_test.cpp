@@ -92,7 +92,9 @@ TEST_F(FieldMediaTest, TheFieldDataComesFromTheArchive)
 {
     for (const char* name : {"gamefield_lua", "chip_prototypes_lua", "chips_sprites", "field_png", "chip_burst_fx",
                              "ice_shatter_fx", "torch_flame_fx", "group_destroyer_fx", "cross_hor_fx", "cross_ver_fx",
-                             "time_destroyed_fx", "hint_fx", "level_c_1_1_lua", "level_c_1_2_lua", "level_c_1_3_lua"}) {
+                             "time_destroyed_fx", "hint_fx", "level_c_1_1_lua", "level_c_1_2_lua", "level_c_1_3_lua",
+                             "wallmask_lua", "wallmask_central_png", "wallmask_bottom_right_png", "wall_stone_png",
+                             "wall_steel_png"}) {
         std::unique_ptr<KX::File> file(KX::FileSystem::instance->open(name));
         EXPECT_NE(dynamic_cast<KX::KXPFile*>(file.get()), nullptr) << name;
     }
