@@ -102,9 +102,7 @@ protected:
         GameField& field = rules();
         mLevel.mField = &field;
         mLevel.loadLevel(mLevel.mInfo, true, false);
-        for (int frame = 0; frame < 200 && !(field.isAppearanceFinished() && !field.isCellAppearanceRunning());
-             ++frame)
-            field.update(FRAME);
+        appear(field);
         if (toRest)
             settle(field);
         return field;
@@ -224,8 +222,7 @@ TEST_F(SavedGameTest, ContinuingRestoresCellsCountersAndEveryChipFallingOnesIncl
         EXPECT_EQ(chip->mHasTorch, chip->mBehaviors.has(BT_TORCH) || chip->mBehaviors.has(BT_FAKE_TORCH));
     }
     // Then it plays on: the falling chips land.
-    for (int frame = 0; frame < 200 && !(again.isAppearanceFinished() && !again.isCellAppearanceRunning()); ++frame)
-        again.update(FRAME);
+    appear(again);
     settle(again);
     for (const auto& chip : again.mChipManager->mChips)
         EXPECT_EQ(chip->mState, Chip::RESTING);
@@ -360,8 +357,7 @@ TEST_F(SavedGameTest, ALogicLevelStaysFinishableAfterContinue)
     field.saveGame();
 
     GameField& again = continued();
-    for (int frame = 0; frame < 200 && !(again.isAppearanceFinished() && !again.isCellAppearanceRunning()); ++frame)
-        again.update(FRAME);
+    appear(again);
     settle(again);
     EXPECT_EQ(again.mGoalCleared, 4);
     EXPECT_EQ(again.mGoalTotal, 7);
