@@ -447,6 +447,42 @@ TEST_F(SavedGameTest, FilesThatCannotBeContinuedReadAsNoSavedLevel)
     EXPECT_EQ(continued().mLevelName, "level_c_1_1_lua");
 }
 
+TEST_F(SavedGameTest, ALevelScreenStillBeingBuiltIsLeftTheLevelToStartOrToContinue)
+{
+    // A level state that is not built yet keeps what it is asked to start.
+    class BuildingLevel : public FakeLevel {
+    public:
+        bool isLoaded() const override { return false; }
+        void setPendingLevel(const LevelInfo& level, bool fromSavedGame) override
+        {
+            mPending = level;
+            mPendingContinues = fromSavedGame;
+        }
+        LevelInfo mPending;
+        bool mPendingContinues = false;
+    };
+    playing().saveGame();
+    mRules.reset();
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "a saved level" : "no saved level");
+        if (!withFile)
+            std::filesystem::remove(path());
+        BuildingLevel building;
+        building.mProfileId = 3;
+        building.mInfo = levelOf(GAME_TYPE_CAMPAIGN, 1, 1);
+        GameField field(&building);
+        field.setEffects(&mEffects);
+        field.loadGame();
+        // Nothing is loaded until the level screen is; then the saved level is continued, or
+        // the first level started.
+        EXPECT_TRUE(field.mLevelName.empty());
+        EXPECT_EQ(building.mPending.mEpisode, withFile ? 2 : 1);
+        EXPECT_EQ(building.mPending.mLevel, withFile ? 3 : 1);
+        EXPECT_EQ(building.mPendingContinues, withFile);
+        EXPECT_EQ(saved(), withFile);
+    }
+}
+
 TEST_F(SavedGameTest, WallsKeepTheirPictureAfterContinue)
 {
     mMedia.add("picture_png", "default", solidPng(30, 20, 0xC86432FF, 0xC86432FF));
