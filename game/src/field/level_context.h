@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "math/vector2.h"
 #include "player/level_info.h"
 
@@ -20,6 +22,8 @@ public:
     virtual bool relaxMode() const = 0;
     // The player's record, with its statistics and achievements; none without a player.
     virtual ProfileRecord* profile() = 0;
+    // The current profile's id, which names its saved levels; below 0 when nothing is saved.
+    virtual std::int32_t profileId() const = 0;
     // The cursor in virtual pixels, as the mouse device keeps it.
     virtual KX::Vector2T<int> cursorPosition() = 0;
     // The level screen's effects for time given back and time taken away.
@@ -30,6 +34,9 @@ public:
 
     // Whether the level screen is built; until then a level to start waits as the pending one.
     virtual bool isLoaded() const = 0;
+    // Makes the level the current one and starts it: from its script (GameField::loadCurrentLevel),
+    // or, with fromSavedGame, through GameField::loadGame, which asks again for the stored level
+    // without fromSavedGame and then restores the saved state onto it.
     virtual void loadLevel(const LevelInfo& level, bool preview, bool fromSavedGame) = 0;
     virtual void setPendingLevel(const LevelInfo& level, bool fromSavedGame) = 0;
 };
