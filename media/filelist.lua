@@ -10,5 +10,6 @@ directories = {
         { "effect_package_list.lua" },
         { "ui_package_list.lua" },
         { "level_package_list.lua" },
+        { "movie_package_list.lua" },
     },
 }

@@ -26,4 +26,9 @@ filelist = {
     { name = "ui_buttons_sprites", filename = "images/ui_buttons_sprites.lua" },
     { name = "ui_panels_png", filename = "images/ui_panels.png" },
     { name = "ui_panels_sprites", filename = "images/ui_panels_sprites.lua" },
+    { name = "popup_achievement_png", filename = "images/popup_achievement.png" },
+    { name = "popup_achievement_sprites", filename = "images/popup_achievement_sprites.lua" },
+    -- the title banner, drawn from title/lm2.imagegen
+    { name = "lm2_image", filename = "images/lm2.png" },
+    { name = "lm2_sprites", filename = "images/lm2_sprites.lua" },
 }

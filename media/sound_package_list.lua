@@ -42,4 +42,9 @@ filelist = {
     { name = "track02_ogg", filename = "sounds/track02.ogg" },
     { name = "track03_ogg", filename = "sounds/track03.ogg" },
     { name = "track04_ogg", filename = "sounds/track04.ogg" },
+    { name = "movie_whoosh_ogg", filename = "sounds/movie_whoosh.ogg" },
+    { name = "movie_beacon_ogg", filename = "sounds/movie_beacon.ogg" },
+    { name = "movie_dawn_ogg", filename = "sounds/movie_dawn.ogg" },
+    { name = "movie_gate_ogg", filename = "sounds/movie_gate.ogg" },
+    { name = "movie_shimmer_ogg", filename = "sounds/movie_shimmer.ogg" },
 }

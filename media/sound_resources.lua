@@ -31,6 +31,12 @@ SoundResources = {
     { filename = "achievement_showed_ogg", group = 0, priority = 7, volume = 0.9 },
     { filename = "camera_ogg", group = 0, priority = 6, volume = 0.7 },
     { filename = "camera01_ogg", group = 0, priority = 6, volume = 0.7 },
+    -- the movies' sounds: quiet, under the game's own
+    { filename = "movie_whoosh_ogg", group = 0, priority = 3, volume = 0.45 },
+    { filename = "movie_beacon_ogg", group = 0, priority = 3, volume = 0.55 },
+    { filename = "movie_dawn_ogg", group = 0, priority = 3, volume = 0.6 },
+    { filename = "movie_gate_ogg", group = 0, priority = 3, volume = 0.6 },
+    { filename = "movie_shimmer_ogg", group = 0, priority = 3, volume = 0.5 },
     -- the chips' destroy sounds: many play at once, so they are the first to give way
     { filename = "chip_pop_ogg", group = 0, priority = 1, volume = 0.6 },
     { filename = "ice_crack_ogg", group = 0, priority = 1, volume = 0.7 },

@@ -3,4 +3,5 @@
 name = "default"
 filelist = {
     { name = "ui_gallery_ui", filename = "ui/ui_gallery.lua" },
+    { name = "popup_achievement_ui", filename = "ui/popup_achievement.lua" },
 }

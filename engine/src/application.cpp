@@ -1,7 +1,6 @@
 #include "application.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "script/config_manager.h"
 #include "core/crash_handler.h"
@@ -252,8 +251,7 @@ void Application::deactivate()
 
 void Application::shutdown()
 {
-    destroyEngine();
-    std::exit(0);
+    mQuitRequested = true;
 }
 
 void Application::renderLoading()

@@ -56,12 +56,15 @@ public:
     void renderFrame();
     void activate();
     void deactivate();
-    // Tears the engine down and ends the process with status 0.
-    [[noreturn]] void shutdown();
+    // Asks the message loop to end after the current frame; its caller then tears the engine
+    // down and ends the process with status 0. Commands run inside the UI's dispatch, so tearing
+    // down here would free the button whose listeners are being walked.
+    void shutdown();
 
     std::string mName;
     bool mActive = false;
     bool mRunning = false;
+    bool mQuitRequested = false;
     WindowInfo* mWindowInfo = nullptr;
     KX::ConfigManager* mConfigManager = nullptr;
     KX::RenderSystem* mRenderSystem = nullptr;

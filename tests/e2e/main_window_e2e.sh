@@ -60,12 +60,6 @@ kill -0 "$game_pid" 2>/dev/null || fail "the first copy ended when the second st
 
 close_game "$closer"
 
-# The first start made the game's folder; leaving saved the profile list and the first profile,
-# each in the save container (checksum word, then the version word 19).
-for file in profiles.dat profile0.dat; do
-    path=$XDG_DATA_HOME/Lumorra2/$file
-    [[ -f $path ]] || fail "$file was not written at exit"
-    version=$(od -An -t u4 -j 4 -N 4 "$path" | tr -d ' ')
-    [[ $version == 19 ]] || fail "$file has version $version"
-done
+# The first start made the game's folder; leaving saved the profile.
+expect_saved_profile
 echo "PASS"

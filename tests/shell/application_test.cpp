@@ -16,6 +16,7 @@
 #include "files/file_system.h"
 #include "input/input_manager.h"
 #include "core/job_manager.h"
+#include "support/waiting_function.h"
 #include "core/log_system.h"
 #include "platform/thread_affinity.h"
 #include "core/profiler.h"
@@ -130,19 +131,6 @@ TEST(Application, TickRunsOnlyWhileRunningAndActive)
     app.destroyEngine();
 }
 
-class WaitingFunction : public KX::IFunction {
-public:
-    explicit WaitingFunction(std::atomic<bool>& release) : mRelease(release) {}
-    void invoke() override
-    {
-        while (!mRelease.load())
-            sched_yield();
-    }
-
-private:
-    std::atomic<bool>& mRelease;
-};
-
 TEST(Application, WhileAJobRunsTheTickAndTheFrameAreTheLoadingOnes)
 {
     RecordingApplication app;
@@ -206,14 +194,17 @@ TEST(Application, ActivationFollowsActivateAndDeactivate)
     app.destroyEngine();
 }
 
-TEST(Application, ShutdownTearsDownAndExitsWithZero)
+TEST(Application, ShutdownOnlyAsksTheLoopToEnd)
 {
-    EXPECT_EXIT(
-        {
-            RecordingApplication app;
-            app.shutdown();
-        },
-        ::testing::ExitedWithCode(0), "");
+    RecordingApplication app;
+    EXPECT_FALSE(app.mQuitRequested);
+    app.shutdown();
+    EXPECT_TRUE(app.mQuitRequested);
+    EXPECT_TRUE(app.mRunning);
+    EXPECT_NE(app.mTimerManager, nullptr);
+    app.tick();
+    EXPECT_EQ(app.mUpdates, 1);
+    app.destroyEngine();
 }
 
 TEST(TimerManager, PinsTheMainThreadWhileItLivesAndMeasuresFrames)

@@ -17,7 +17,12 @@ class CountingApplication : public Application {
 public:
     int mUpdates = 0;
     int mRenders = 0;
-    void update() override { ++mUpdates; }
+    int mShutdownAtUpdate = 0; // the update that asks to quit, as the menu's "shutdown" does
+    void update() override
+    {
+        if (++mUpdates == mShutdownAtUpdate)
+            shutdown();
+    }
     void render() override { ++mRenders; }
 };
 
@@ -236,6 +241,22 @@ TEST_F(WindowCodeTest, LoopTicksAndRendersOnlyOnIdlePassesWhileRunningAndActive)
         EXPECT_EQ(mApp->mRenders, c.frames + c.paints) << c.what;
         EXPECT_FALSE(mApp->mRunning) << c.what;
     }
+}
+
+TEST_F(WindowCodeTest, AQuitRequestEndsTheLoopAfterItsFrameWithTheEngineStillStanding)
+{
+    mApp->mShutdownAtUpdate = 2;
+    ScriptedSource source;
+    source.mWindow = mWindow;
+    source.mScript = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    EXPECT_EQ(runMessageLoop(source), 0);
+    // The frame that asked still renders; no pass follows it.
+    EXPECT_EQ(mApp->mUpdates, 2);
+    EXPECT_EQ(mApp->mRenders, 2);
+    EXPECT_EQ(source.mScript.size(), 2u);
+    // Tearing down is left to the loop's caller.
+    EXPECT_NE(mApp->mTimerManager, nullptr);
+    EXPECT_NE(mApp->mUIManager, nullptr);
 }
 
 TEST_F(WindowCodeTest, AltEnterLayoutIsAppliedOnTheNextPass)

@@ -73,6 +73,12 @@ const PlayedSound PLAYED_SOUNDS[] = {
     // The camera moves of the intro and of an episode's end.
     {"camera01_ogg", EFFECT},
     {"camera_ogg", EFFECT},
+    // The movies' sounds.
+    {"movie_whoosh_ogg", EFFECT},
+    {"movie_beacon_ogg", EFFECT},
+    {"movie_dawn_ogg", EFFECT},
+    {"movie_gate_ogg", EFFECT},
+    {"movie_shimmer_ogg", EFFECT},
 };
 
 const std::string MEDIA_RUN = std::string(KX_RUN_DIR) + "/media/";

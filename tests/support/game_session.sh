@@ -49,3 +49,15 @@ close_game() {
     game_pid=""
     [[ $status -eq 0 ]] || fail "the game exited with $status after the close"
 }
+
+# expect_saved_profile: leaving saved the profile list and the first profile, each in the save
+# container (checksum word, then the version word 19).
+expect_saved_profile() {
+    local file path version
+    for file in profiles.dat profile0.dat; do
+        path=$XDG_DATA_HOME/Lumorra2/$file
+        [[ -f $path ]] || fail "$file was not written at exit"
+        version=$(od -An -t u4 -j 4 -N 4 "$path" | tr -d ' ')
+        [[ $version == 19 ]] || fail "$file has version $version"
+    done
+}

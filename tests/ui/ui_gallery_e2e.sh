@@ -2,9 +2,9 @@
 # The widget gallery in the real game under Xvfb:
 #   ui_gallery_e2e.sh GAME CLOSER SHOT_DIR
 # Starts the game with --ui-gallery on a 1024 x 768 screen (full screen: window pixels are
-# virtual pixels), waits for the window to fade in, moves the real pointer over a picture whose
-# hover state tints it and reads the tint back from a screenshot; the particle widget's glints
-# must light up its corner of the dark panel. Then it works the controls as a player would:
+# virtual pixels), waits past the logos for the window to fade in over the menu, moves the
+# real pointer over a picture whose hover state tints it and reads the tint back from a
+# screenshot; the particle widget's glints must light up its corner of the dark panel. Then it works the controls as a player would:
 # clicks the button and the check box, drags the slider, picks a list item, types a name, the
 # last letter on a German layout, and Enter. The gallery prints each command, capture and value
 # change, and every control's value at exit; those lines must be exactly the expected ones.
@@ -22,10 +22,24 @@ export ALSOFT_DRIVERS=null
 probe_x=152 probe_y=375
 # Inside the panel, clear of every picture and text.
 panel_x=512 panel_y=654
+# On the title banner at (300, 14) in the window, clear of its text: light violet, where the
+# logos and the menu behind the window are dark.
+banner_x=335 banner_y=64
 # Around the particle widget "galleryEffect" at (360, 516) in the window.
 effect_area=160x120+292+460
 
 shoot() { import -window root "$work/shot.png" 2>/dev/null; }
+# Two "r g b" that differ by at most 3 a channel: the menu's movie moves behind the glass.
+close_to() {
+    local a b
+    read -r -a a <<<"$1"
+    read -r -a b <<<"$2"
+    [[ ${#a[@]} -eq 3 && ${#b[@]} -eq 3 ]] || return 1
+    for i in 0 1 2; do
+        local d=$(( a[i] - b[i] ))
+        (( d >= -3 && d <= 3 )) || return 1
+    done
+}
 pixel() { # x y -> "r g b" of the last screenshot
     convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- |
         sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
@@ -35,20 +49,22 @@ xdotool mousemove 10 10 # away from the window's pictures
 cd "$(dirname "$game")"
 start_game "$game" --ui-gallery
 
-# Shown once the panel's dark glass covers the grey scene and the picture stops fading.
-base="" previous="" r=0 g=0 b=0
-for _ in $(seq 200); do
+# Shown once the banner is there, the panel's dark glass covers the scene and the picture
+# stops fading.
+base="" previous="" r=0 g=0 b=0 nr=0 nb=0
+for _ in $(seq 300); do
     shoot
     read -r r g b <<<"$(pixel $panel_x $panel_y)" || true
-    if (( b > r + 20 && r < 60 )); then
+    read -r nr _ nb <<<"$(pixel $banner_x $banner_y)" || true
+    if (( nb > 150 && nr > 50 && b > r + 20 && r < 60 )); then
         base=$(pixel $probe_x $probe_y)
-        [[ -n $previous && $base == "$previous" ]] && break
+        [[ -n $previous ]] && close_to "$base" "$previous" && break
         previous=$base
     fi
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
     sleep 0.1
 done
-[[ -n $base && $base == "$previous" ]] || fail "the gallery did not show (panel pixel: $r $g $b)"
+[[ -n $base ]] && close_to "$base" "$previous" || fail "the gallery did not show (panel pixel: $r $g $b)"
 read -r br bg bb <<<"$base" || true
 (( bb > br + 40 )) || fail "the picture is not the violet button: $base"
 
@@ -65,7 +81,7 @@ done
 # Hovered: the same texel times the tint.
 xdotool mousemove $probe_x $probe_y
 want_r=$((br * 255 / 255)) want_g=$((bg * 190 / 255)) want_b=$((bb * 120 / 255))
-near() { local d=$(( $1 - $2 )); (( d >= -2 && d <= 2 )); }
+near() { local d=$(( $1 - $2 )); (( d >= -4 && d <= 4 )); }
 tinted="" tr=0 tg=0 tb=0
 for _ in $(seq 200); do
     shoot
@@ -85,7 +101,7 @@ xdotool mousemove 10 10
 restored=""
 for _ in $(seq 200); do
     shoot
-    [[ $(pixel $probe_x $probe_y) == "$base" ]] && { restored=yes; break; }
+    close_to "$(pixel $probe_x $probe_y)" "$base" && { restored=yes; break; }
     sleep 0.1
 done
 [[ -n $restored ]] || fail "the picture did not turn back after the pointer left: $(pixel $probe_x $probe_y)"

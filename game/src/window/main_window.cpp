@@ -228,6 +228,7 @@ int runMessageLoop(MessageSource& source)
         gApplication->tick();
         if (gApplication->mRunning && gApplication->mActive)
             gApplication->renderFrame();
+        quit = gApplication->mQuitRequested;
     }
     gApplication->mRunning = false;
     return 0;

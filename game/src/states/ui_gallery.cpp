@@ -1,4 +1,4 @@
-#include "ui_gallery.h"
+#include "states/ui_gallery.h"
 
 #include <cstdio>
 

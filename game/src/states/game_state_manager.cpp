@@ -1,0 +1,73 @@
+#include "states/game_state_manager.h"
+
+#include "core/function.h"
+#include "core/lex_binded_function_manager.h"
+#include "core/lex_binder.h"
+#include "states/logo_game_state.h"
+#include "states/main_menu.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
+
+GameStateManager::GameStateManager()
+{
+    registerCommand();
+    mLogoState = new LogoGameState();
+    mMainMenu = new MainMenu();
+    addState(mLogoState);
+    addState(mMainMenu);
+    setState("LogoGameState");
+}
+
+GameStateManager::GameStateManager(NoStates)
+{
+    registerCommand();
+}
+
+GameStateManager::~GameStateManager()
+{
+    mCurrentState = nullptr;
+    mStates.clear();
+}
+
+void GameStateManager::registerCommand()
+{
+    using Command = KX::Function1<std::string, GameStateManager>;
+    KX::LexBindedFunctionManager::instance->registerBinder(
+        "setState", new KX::LexBinder1<std::string, GameStateManager>(new Command(this, &GameStateManager::setState)));
+}
+
+void GameStateManager::addState(IGameState* state)
+{
+    std::unique_ptr<IGameState> owned(state);
+    if (!state)
+        return;
+    auto [it, added] = mStates.emplace(state->getName(), std::move(owned));
+    if (added && !mCurrentState)
+        mCurrentState = state;
+}
+
+IGameState* GameStateManager::findState(const std::string& name) const
+{
+    auto it = mStates.find(name);
+    return it == mStates.end() ? nullptr : it->second.get();
+}
+
+void GameStateManager::setState(const std::string& name)
+{
+    IGameState* state = findState(name);
+    if (!state)
+        return;
+    if (mCurrentState && mCurrentState != state)
+        mCurrentState->onDeactivate();
+    mCurrentState = state;
+    if (state->mLoaded)
+        state->onActivate();
+    else
+        state->load();
+}
+
+void renderShownWindows()
+{
+    for (KX::UIWidget* window : KX::UIManager::instance->mShownStack)
+        window->render();
+}

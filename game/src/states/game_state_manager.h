@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/singleton.h"
+#include "states/i_game_state.h"
+
+class LogoGameState;
+class MainMenu;
+
+// The game's states by name and the current one, switched directly or through the command
+// "setState" (one string).
+class GameStateManager : public KX::Singleton<GameStateManager> {
+public:
+    struct NoStates {};
+
+    // Registers "setState", makes the game's states and enters "LogoGameState" at once.
+    GameStateManager();
+    // Registers "setState" only; the caller adds the states.
+    explicit GameStateManager(NoStates);
+    ~GameStateManager() override;
+
+    // Takes the state over and enters it under its name; a name already there keeps its first
+    // state (the new one is deleted). The first state added becomes current, neither loaded nor
+    // activated.
+    void addState(IGameState* state);
+    // Unknown names change nothing. The state left is deactivated unless it is the one entered;
+    // the state entered is activated when loaded and loaded otherwise.
+    void setState(const std::string& name);
+    IGameState* findState(const std::string& name) const;
+    IGameState* currentState() const { return mCurrentState; }
+
+    std::map<std::string, std::unique_ptr<IGameState>> mStates;
+    IGameState* mCurrentState = nullptr;
+    MainMenu* mMainMenu = nullptr;
+    LogoGameState* mLogoState = nullptr;
+
+private:
+    void registerCommand();
+};
+
+inline GameStateManager*& gGameStateManager = GameStateManager::instance;
+
+// What every screen draws over itself: the UI manager's shown windows, bottom first (the
+// achievement pop-up among them).
+void renderShownWindows();

@@ -1,0 +1,92 @@
+#include "states/main_menu.h"
+
+#include "core/function.h"
+#include "core/job_manager.h"
+#include "sound_system/sound.h"
+#include "sound_system/sound_manager.h"
+#include "states/game_state_manager.h"
+#include "states/movie.h"
+
+namespace {
+
+// The menu's movie runs at twice the usual rate.
+constexpr float MENU_MOVIE_UPDATE_RATE = 60.0f;
+
+} // namespace
+
+MainMenu::MainMenu() = default;
+
+MainMenu::~MainMenu()
+{
+    unload();
+}
+
+void MainMenu::load()
+{
+    if (mLoaded || mLoading)
+        return;
+    mLoading = true;
+    KX::JobManager::instance->addJob(new KX::Function<MainMenu>(this, &MainMenu::initialize));
+}
+
+void MainMenu::initialize()
+{
+    mMovie = std::make_unique<Movie>();
+    mMovie->mUpdateRate = MENU_MOVIE_UPDATE_RATE;
+    mMovie->load("main_menu_movie", "default");
+    if (gSoundManager)
+        gSoundManager->loadSoundResources("sound_resources_lua", "default");
+    onActivate();
+    mLoading = false;
+    mLoaded = true;
+}
+
+void MainMenu::unload()
+{
+    onDeactivate();
+    mMovie.reset();
+    mLoaded = false;
+}
+
+void MainMenu::onActivate()
+{
+    mMusicPending = true;
+}
+
+void MainMenu::onDeactivate()
+{
+    mMusicPending = false;
+    if (musicStillPlaying())
+        gSoundManager->stopChannel(mMusicChannel);
+    mMusicChannel = 0;
+    mMusicResource = nullptr;
+    if (mMovie)
+        mMovie->stopSounds();
+}
+
+void MainMenu::update(float dt)
+{
+    if (mMusicPending && gSoundManager) {
+        mMusicPending = false;
+        mMusicChannel = gSoundManager->play("main_menu_ogg");
+        const KX::Sound* music = mMusicChannel > 0 ? gSoundManager->mChannels[std::size_t(mMusicChannel)] : nullptr;
+        mMusicResource = music ? music->mResource : nullptr;
+    }
+    if (mMovie)
+        mMovie->update(dt);
+}
+
+bool MainMenu::musicStillPlaying() const
+{
+    if (!gSoundManager || mMusicChannel <= 0 || mMusicChannel >= KX::SoundManager::CHANNEL_COUNT)
+        return false;
+    const KX::Sound* sound = gSoundManager->mChannels[std::size_t(mMusicChannel)];
+    return sound && sound->mResource == mMusicResource;
+}
+
+void MainMenu::render()
+{
+    if (mMovie)
+        mMovie->render();
+    renderShownWindows();
+}
