@@ -9,6 +9,8 @@ filelist = {
     -- the field's tuning and every kind of chip
     { name = "gamefield_lua", filename = "gamefield.lua" },
     { name = "chip_prototypes_lua", filename = "chip_prototypes.lua" },
+    -- the levels' tutorial hints
+    { name = "hints_lua", filename = "hints.lua" },
     -- the start-up logos; their pictures lie in "fsdata" beside the data root
     { name = "logo_xml", filename = "logo.xml" },
 }
