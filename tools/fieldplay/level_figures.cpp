@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/string_utils.h"
+#include "fieldplay/solution_file.h"
 
 namespace {
 
@@ -42,6 +43,42 @@ void LevelFigures::addReplay(const PlayResult& result, int clicks)
     row.mLevel = result.mLevel;
     row.mClicks = clicks;
     row.mRuns.push_back(result);
+}
+
+std::vector<std::string> LevelFigures::play(FieldPlayer& player, const std::vector<std::string>& levels,
+                                            unsigned firstSeed, unsigned lastSeed, const std::string& solutionsDir,
+                                            const std::function<void(const PlayResult&, int)>& onRun)
+{
+    std::vector<std::string> broken;
+    for (const std::string& level : levels) {
+        if (level.rfind("level_p_", 0) == 0) {
+            if (solutionsDir.empty())
+                continue;
+            std::vector<Click> clicks;
+            std::string error;
+            if (!readSolution(solutionsDir + "/" + descriptionName(level) + ".solution", clicks, error)) {
+                broken.push_back(level + ": " + error);
+                continue;
+            }
+            const PlayResult r = player.replay(level, clicks);
+            if (onRun)
+                onRun(r, 0);
+            addReplay(r, int(clicks.size()));
+            continue;
+        }
+        const bool unlimited = level.rfind("level_u_", 0) == 0;
+        for (int colours = 3; colours <= (unlimited ? 5 : 3); ++colours) {
+            for (unsigned seed = firstSeed; seed <= lastSeed; ++seed) {
+                const PlayResult r = player.play(level, seed, 3600.0f, colours);
+                if (onRun)
+                    onRun(r, unlimited ? colours : 0);
+                add(r, unlimited ? colours : 0);
+                if (seed == lastSeed)
+                    break; // the last unsigned seed
+            }
+        }
+    }
+    return broken;
 }
 
 std::string LevelFigures::groupOf(const Row& row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@ public:
     void add(const PlayResult& result, int colourCount = 0);
     // A puzzle's solution replayed.
     void addReplay(const PlayResult& result, int clicks);
+
+    // Plays the levels and adds their runs: campaign levels and relax variants with each seed from
+    // firstSeed to lastSeed, unlimited levels with 3, 4 and 5 colours too, and each puzzle by its
+    // solution in solutionsDir (skipped when that is empty). Each run is also handed to onRun
+    // with its unlimited colour count (else 0). Returns the puzzles whose solution is unreadable.
+    std::vector<std::string> play(FieldPlayer& player, const std::vector<std::string>& levels, unsigned firstSeed,
+                                  unsigned lastSeed, const std::string& solutionsDir,
+                                  const std::function<void(const PlayResult&, int)>& onRun = {});
 
     std::string table() const;
     // One line per episode of each game: levels, runs, wins, median time share and the levels

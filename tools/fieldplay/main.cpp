@@ -1,7 +1,7 @@
 // fieldplay: plays levels of the game's media on the real field code, headless, and prints one
 // line of results per level and seed.
 //
-//   fieldplay [--media DIR] [--seed N | --seeds FIRST-LAST] [--max-seconds S] [--effects] LEVEL...
+//   fieldplay [--media DIR] [--seed N | --seeds FIRST-LAST] [--max-seconds S] [--colours N] [--effects] LEVEL...
 //   fieldplay [--media DIR] --check [LEVEL...]
 //   fieldplay [--media DIR] [--seeds FIRST-LAST] --all [--solutions DIR] [--table FILE]
 //
@@ -9,7 +9,8 @@
 // game's media folder, "./media/" by default (so run it from build/run). Each result is one line
 // "level=... seed=... won=0|1 time=... limit=... stars=... score=... groups=... misses=...
 // goals=cleared/total mixes=...", then "summary runs=... won=... lost=...". The exit status is 0
-// when every level was won with every seed, 1 when one was lost, 2 for bad arguments.
+// when every level was won with every seed, 1 when one was lost, 2 for bad arguments. --colours
+// gives the unlimited game's colour count (3 to 5, 3 by default).
 //
 // --check validates the levels (all that the package lists name, and the set as a whole, when
 // none is given) and prints "level=... problem=..." for each fault; exit status 1 when there is
@@ -30,14 +31,13 @@
 #include "fieldplay/field_player.h"
 #include "fieldplay/level_figures.h"
 #include "fieldplay/level_validator.h"
-#include "fieldplay/solution_file.h"
 
 namespace {
 
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: fieldplay [--media DIR] [--seed N | --seeds FIRST-LAST] [--max-seconds S] [--effects] "
+                 "usage: fieldplay [--media DIR] [--seed N | --seeds FIRST-LAST] [--max-seconds S] [--colours N] [--effects] "
                  "LEVEL...\n"
                  "       fieldplay [--media DIR] --check [LEVEL...]\n"
                  "       fieldplay [--media DIR] [--seeds FIRST-LAST] --all [--solutions DIR] [--table FILE]\n");
@@ -84,34 +84,8 @@ int playAll(unsigned firstSeed, unsigned lastSeed, const std::string& solutions,
 {
     FieldPlayer player;
     LevelFigures figures;
-    std::vector<std::string> broken;
-    for (const std::string& level : LevelValidator::listedLevels()) {
-        if (level.rfind("level_p_", 0) == 0) {
-            if (solutions.empty())
-                continue;
-            std::vector<Click> clicks;
-            std::string error;
-            const std::string path = solutions + "/" + descriptionName(level) + ".solution";
-            if (!readSolution(path, clicks, error)) {
-                broken.push_back(level + ": " + error);
-                continue;
-            }
-            const PlayResult r = player.replay(level, clicks);
-            printResult(r, 0);
-            figures.addReplay(r, int(clicks.size()));
-            continue;
-        }
-        const bool unlimited = level.rfind("level_u_", 0) == 0;
-        for (int colours = 3; colours <= (unlimited ? 5 : 3); ++colours) {
-            for (unsigned seed = firstSeed; seed <= lastSeed; ++seed) {
-                const PlayResult r = player.play(level, seed, 3600.0f, colours);
-                printResult(r, unlimited ? colours : 0);
-                figures.add(r, unlimited ? colours : 0);
-                if (seed == lastSeed)
-                    break;
-            }
-        }
-    }
+    const std::vector<std::string> broken = figures.play(player, LevelValidator::listedLevels(), firstSeed, lastSeed,
+                                                         solutions, printResult);
     std::vector<std::string> failures = figures.failures();
     failures.insert(failures.end(), broken.begin(), broken.end());
     if (!tablePath.empty()) {
@@ -134,6 +108,7 @@ int main(int argc, char** argv)
     unsigned firstSeed = 1;
     unsigned lastSeed = 1;
     float maxSeconds = 3600.0f;
+    int colours = 3;
     bool effects = false;
     bool checkLevels = false;
     bool all = false;
@@ -152,6 +127,10 @@ int main(int argc, char** argv)
                 return usage();
         } else if (argument == "--max-seconds" && hasValue) {
             maxSeconds = std::strtof(argv[++i], nullptr);
+        } else if (argument == "--colours" && hasValue) {
+            colours = std::atoi(argv[++i]);
+            if (colours < 3 || colours > 5)
+                return usage();
         } else if (argument == "--effects") {
             effects = true;
         } else if (argument == "--check") {
@@ -189,8 +168,8 @@ int main(int argc, char** argv)
     int runs = 0;
     for (const std::string& level : levels) {
         for (unsigned seed = firstSeed; seed <= lastSeed; ++seed) {
-            const PlayResult r = player.play(level, seed, maxSeconds);
-            printResult(r, 0);
+            const PlayResult r = player.play(level, seed, maxSeconds, colours);
+            printResult(r, level.rfind("level_u_", 0) == 0 ? colours : 0);
             lost += r.mWon ? 0 : 1;
             ++runs;
             if (seed == lastSeed)
