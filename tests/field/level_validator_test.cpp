@@ -39,8 +39,10 @@ protected:
 
     HeadlessEngine mEngine{MEDIA, false};
     LevelValidator mValidator;
-    std::filesystem::path mFolder =
-        std::filesystem::path(KX_TEST_BINARY_DIR) / "test-home" / "level-validator-fixtures";
+    // A folder of the test's own: CTest runs the tests of this fixture side by side.
+    std::filesystem::path mFolder = std::filesystem::path(KX_TEST_BINARY_DIR) / "test-home" /
+                                    (std::string("level-validator-") +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(LevelValidatorTest, ASoundLevelHasNoProblems)

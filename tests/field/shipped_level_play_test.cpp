@@ -1,6 +1,7 @@
 // The headless player over every shipped level: each campaign and unlimited level won on fixed
-// seeds, with three stars on at least one, and each puzzle's solution replayed to the end. Each
-// episode's figures go to level-figures/ in the build tree.
+// seeds, with three stars on at least one, and each puzzle's solution replayed to the end. A test
+// a level (with its relax variant) or a puzzle episode, so that none runs long under load; each
+// leaves its figures in level-figures/ of the build tree.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,11 +26,17 @@ std::vector<std::string> levelsStarting(const std::string& prefix)
     return out;
 }
 
-// The levels whose names start with the parameter ("level_c_3_": campaign episode 3 and its
-// relax variants).
-class ShippedEpisode : public testing::TestWithParam<const char*> {};
+// "level_c_3_2_" -> "c_3_2"
+std::string shortName(const std::string& prefix)
+{
+    return prefix.substr(6, prefix.size() - 7);
+}
 
-TEST_P(ShippedEpisode, IsWonOnEverySeedAndReachesThreeStarsOnOne)
+// The levels whose names start with the parameter ("level_c_3_2_": a campaign level and its relax
+// variant; "level_p_3_": puzzle episode 3).
+class ShippedLevels : public testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedLevels, AreWonOnEverySeedWithThreeStarsOnOne)
 {
     HeadlessEngine engine(MEDIA, false);
     const std::vector<std::string> levels = levelsStarting(GetParam());
@@ -43,19 +50,33 @@ TEST_P(ShippedEpisode, IsWonOnEverySeedAndReachesThreeStarsOnOne)
 
     const std::filesystem::path folder = std::filesystem::path(KX_TEST_BINARY_DIR) / "level-figures";
     std::filesystem::create_directories(folder);
-    std::string name = GetParam();
-    name = name.substr(6, name.size() - 7); // "level_c_3_" -> "c_3"
-    std::ofstream out(folder / (name + ".md"), std::ios::trunc);
+    std::ofstream out(folder / (shortName(GetParam()) + ".md"), std::ios::trunc);
     out << figures.summary() << "\n" << figures.table();
     EXPECT_TRUE(out.good());
 }
 
-INSTANTIATE_TEST_SUITE_P(Campaign, ShippedEpisode,
-                         testing::Values("level_c_1_", "level_c_2_", "level_c_3_", "level_c_4_", "level_c_5_",
-                                         "level_c_6_", "level_c_7_"));
-INSTANTIATE_TEST_SUITE_P(Puzzle, ShippedEpisode,
-                         testing::Values("level_p_1_", "level_p_2_", "level_p_3_", "level_p_4_", "level_p_5_",
-                                         "level_p_6_", "level_p_7_"));
-INSTANTIATE_TEST_SUITE_P(Unlimited, ShippedEpisode, testing::Values("level_u_1_"));
+// Every level of the game's episodes, or with no level counts every episode.
+std::vector<std::string> prefixes(char game, const std::vector<int>& levelsPerEpisode)
+{
+    std::vector<std::string> out;
+    for (size_t e = 0; e < levelsPerEpisode.size(); ++e) {
+        const std::string episode = "level_" + std::string(1, game) + "_" + std::to_string(e + 1) + "_";
+        if (levelsPerEpisode[e] == 0)
+            out.push_back(episode);
+        for (int l = 1; l <= levelsPerEpisode[e]; ++l)
+            out.push_back(episode + std::to_string(l) + "_");
+    }
+    return out;
+}
+
+std::string testName(const testing::TestParamInfo<std::string>& info)
+{
+    return shortName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, ShippedLevels, testing::ValuesIn(prefixes('c', {8, 7, 8, 7, 7, 6, 7})), testName);
+INSTANTIATE_TEST_SUITE_P(Unlimited, ShippedLevels, testing::ValuesIn(prefixes('u', {5})), testName);
+INSTANTIATE_TEST_SUITE_P(Puzzle, ShippedLevels, testing::ValuesIn(prefixes('p', std::vector<int>(7, 0))),
+                         testName);
 
 } // namespace

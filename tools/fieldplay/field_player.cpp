@@ -115,25 +115,7 @@ const Behavior* hitTarget(const Chip& chip)
 bool givesWayToNeighbour(const Chip& chip, int colorGroup)
 {
     const Behavior* hit = hitTarget(chip);
-    if (!hit)
-        return false;
-    switch (hit->mType) {
-    case BT_SINGLE_ICE:
-    case BT_MEDIUM_ICE:
-    case BT_DOUBLE_ICE:
-    case BT_FREEZING_SOURCE:
-    case BT_WALL_CENTER:
-    case BT_WALL_TOP_LEFT:
-    case BT_WALL_TOP_RIGHT:
-    case BT_WALL_BOTTOM_LEFT:
-    case BT_WALL_BOTTOM_RIGHT:
-    case BT_DOUBLE_WALL:
-        return true;
-    case BT_COLORED_WALL:
-        return chip.mColorGroup == colorGroup;
-    default:
-        return false;
-    }
+    return hit && ::givesWayToNeighbour(hit->mType, chip.mColorGroup == colorGroup);
 }
 
 // How far a blast of the chip reaches: 0 for a chip that does not blast, a big number for a
