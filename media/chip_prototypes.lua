@@ -52,21 +52,24 @@ local function with(table, extra)
     return table
 end
 
--- Overlays that keep their chip out of groups until they are gone.
+-- Overlays over a chip; unless told otherwise they keep it out of groups until they are gone.
 local function overlay(name, picture, extra)
     return with({ Name = name, MultipleColors = 0, CanIterateWithGroup = 0, OnIdleDrawables = { sprite(picture, 3) } },
                 extra)
 end
 
 local ice = { onDestroySound = "ice_crack_ogg", OnDestroyDrawables = { effect("ice_shatter_fx") } }
-local chains = { CanFalling = 0, onDestroySound = "chain_break_ogg" }
+-- A chained chip holds its place but still joins the groups of its colour: a group's click
+-- breaks one chain. The heavy chain keeps its chip out of groups; only a blast breaks it.
+local chains = { CanFalling = 0, CanIterateWithGroup = 1, onDestroySound = "chain_break_ogg" }
+local heavyChains = { CanFalling = 0, onDestroySound = "chain_break_ogg" }
 local singleIce = overlay("SingleIce", "ice_single", ice)
 local mediumIce = overlay("MediumIce", "ice_medium", ice)
 local doubleIce = overlay("DoubleIce", "ice_double", ice)
 local singleChains = overlay("SingleChains", "chains_single", chains)
 local doubleChains = overlay("DoubleChains", "chains_double",
                              with({ OnDestroyActions = { "AddBehaviorSingleChains" } }, chains))
-local singleChainsType2 = overlay("SingleChainsType2", "chains_single_t2", chains)
+local singleChainsType2 = overlay("SingleChainsType2", "chains_single_t2", heavyChains)
 
 -- Blocks of one colour that neither fall nor join groups.
 local function block(name, picture, extra)
@@ -91,10 +94,11 @@ ChipPrototypes = {
       Behavior = { special("GroupDestroyer", "destroyer", { "DestroyAllChipsOnFieldWithSameGroup", "ShakeFieldHigh" },
                            "group_destroyer_ogg") } },
 
-    -- Plain chips under ice and chains, as levels place them.
+    -- Plain chips under ice and chains, as levels place them. Thicker ice is layers of it, one
+    -- for each hit it takes.
     { Name = "IceSingle", GamePoints = 10, Behavior = { plain, singleIce } },
-    { Name = "IceMedium", GamePoints = 10, Behavior = { plain, mediumIce } },
-    { Name = "IceDouble", GamePoints = 10, Behavior = { plain, doubleIce } },
+    { Name = "IceMedium", GamePoints = 10, Behavior = { plain, singleIce, mediumIce } },
+    { Name = "IceDouble", GamePoints = 10, Behavior = { plain, singleIce, mediumIce, doubleIce } },
     { Name = "ChainSingle", GamePoints = 10, Behavior = { plain, singleChains } },
     { Name = "ChainDouble", GamePoints = 10, Behavior = { plain, doubleChains } },
     { Name = "ChainSingleType2", GamePoints = 10, Behavior = { plain, singleChainsType2 } },

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/window_info.h"
 #include "field/standalone_level.h"
@@ -76,11 +77,21 @@ struct PlayResult {
     int mGoalTotal = 0;
     int mMixes = 0; // reshuffles because no move was left
     float mSeconds = 0.0f; // field time simulated, appearances included
+    int mFailedClick = 0;  // a replay: the first click (from 1) that took no group, or 0
+};
+
+// A click on the cell of a column and row.
+struct Click {
+    int mColumn = 0;
+    int mRow = 0;
 };
 
 // Plays levels as a player would who clicks, whenever the field has come to rest, the group
-// that clears the most goal layers (the largest of those), at 30 frames a second. Each level
-// starts fresh from its seed, so a level and a seed always play the same way.
+// that does the most for the goal: layers taken, ice, walls and freezing sources on or above the
+// goal cells worn down, chains there broken, jewels brought lower, blasts that reach goals or
+// metal, light fed while goals lie in the dark; then the group nearest the goals, then the
+// largest. It plays at 30 frames a second. Each level starts fresh from its seed, so a level
+// and a seed always play the same way.
 class FieldPlayer {
 public:
     static constexpr float FRAME = 0.033f;
@@ -89,8 +100,24 @@ public:
     ~FieldPlayer();
 
     // The level script (as "level_c_1_1_lua") played until it is complete or its time has run
-    // out (4 seconds over, as the level screen decides), at most maxSeconds of field time.
-    PlayResult play(const std::string& levelScript, unsigned seed, float maxSeconds = 3600.0f);
+    // out (4 seconds over, as the level screen decides), at most maxSeconds of field time. A
+    // relax variant ("level_c_6_2_relax_lua") is played in relax mode, without a time limit; an
+    // unlimited level with the colour count.
+    PlayResult play(const std::string& levelScript, unsigned seed, float maxSeconds = 3600.0f, int colourCount = 3);
+    // The level played by the clicks given, each once the field is still and no combo runs,
+    // with frames of the length given; ends at the first click that takes no group.
+    PlayResult replay(const std::string& levelScript, const std::vector<Click>& clicks, float frame = FRAME);
+
+    GameField& field() { return *mField; }
+    // The field is still: no appearance, nothing falling, no task pending.
+    bool settled() const;
+    // The level loaded fresh, as play and replay start it, with its appearances run to the end.
+    void load(const std::string& levelScript);
+    // A click on the cell; false when it took no group.
+    bool click(const Click& click);
+    // Frames until the field is still (and, when asked, its combo has run out); false when it
+    // never was within a minute.
+    bool settle(float frame, bool comboOut);
 
     // The level descriptor of a script name; campaign episode -1 for other names.
     static LevelInfo levelOfScript(const std::string& levelScript);
@@ -103,9 +130,18 @@ public:
     std::function<void(float)> mOnFrame;
 
 private:
+    struct Place {
+        int column;
+        int row;
+    };
+    struct Aims;
+
+    void findAims(Aims& aims) const;
     // The cell whose group the player would take; none when no group is left.
     bool chooseClick(KX::Vector2T<int>& point);
-    bool settled() const;
+    void start(const std::string& levelScript, unsigned seed, int colourCount);
+    bool timedOut() const;
+    void finish(PlayResult& result) const;
 
     StandaloneLevel mLevel;
     ProfileRecord mProfile;

@@ -34,3 +34,24 @@ BehaviorType behaviorTypeFromName(const std::string& name)
     const auto found = names.find(name);
     return found == names.end() ? BT_REGULAR : found->second;
 }
+
+bool givesWayToNeighbour(BehaviorType type, bool sameColor)
+{
+    switch (type) {
+    case BT_SINGLE_ICE:
+    case BT_MEDIUM_ICE:
+    case BT_DOUBLE_ICE:
+    case BT_FREEZING_SOURCE:
+    case BT_WALL_CENTER:
+    case BT_WALL_TOP_LEFT:
+    case BT_WALL_TOP_RIGHT:
+    case BT_WALL_BOTTOM_LEFT:
+    case BT_WALL_BOTTOM_RIGHT:
+    case BT_DOUBLE_WALL:
+        return true;
+    case BT_COLORED_WALL:
+        return sameColor;
+    default:
+        return false;
+    }
+}

@@ -36,3 +36,7 @@ constexpr int BEHAVIOR_TYPE_COUNT = 25;
 
 // The script name of a behaviour, compared exactly; any other name is BT_REGULAR.
 BehaviorType behaviorTypeFromName(const std::string& name);
+
+// Whether a neighbour's hit takes a layer of a behaviour of this type (a coloured wall only from
+// its own colour).
+bool givesWayToNeighbour(BehaviorType type, bool sameColor);

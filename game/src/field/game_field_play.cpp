@@ -33,28 +33,6 @@ bool isChains(BehaviorType type)
     return type == BT_SINGLE_CHAINS || type == BT_DOUBLE_CHAINS || type == BT_SINGLE_CHAINS_T2;
 }
 
-// What a neighbour's hit takes a layer of (a coloured wall only from its own colour).
-bool givesWayToNeighbour(BehaviorType type, bool sameColor)
-{
-    switch (type) {
-    case BT_SINGLE_ICE:
-    case BT_MEDIUM_ICE:
-    case BT_DOUBLE_ICE:
-    case BT_FREEZING_SOURCE:
-    case BT_WALL_CENTER:
-    case BT_WALL_TOP_LEFT:
-    case BT_WALL_TOP_RIGHT:
-    case BT_WALL_BOTTOM_LEFT:
-    case BT_WALL_BOTTOM_RIGHT:
-    case BT_DOUBLE_WALL:
-        return true;
-    case BT_COLORED_WALL:
-        return sameColor;
-    default:
-        return false;
-    }
-}
-
 void playSound(const char* name)
 {
     if (KX::SoundManager* sounds = gSoundManager; sounds && sounds->mEnabled)
