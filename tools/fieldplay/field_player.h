@@ -108,7 +108,6 @@ public:
     // with frames of the length given; ends at the first click that takes no group.
     PlayResult replay(const std::string& levelScript, const std::vector<Click>& clicks, float frame = FRAME);
 
-    GameField& field() { return *mField; }
     // The field is still: no appearance, nothing falling, no task pending.
     bool settled() const;
     // The level loaded fresh, as play and replay start it, with its appearances run to the end.
