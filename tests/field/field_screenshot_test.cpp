@@ -21,6 +21,7 @@
 #include "render/vertex_array.h"
 #include "script/custom_parameters.h"
 #include "script/lua_script.h"
+#include "support/gl_driver.h"
 #include "support/tee_recording_device.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
@@ -44,6 +45,7 @@ protected:
                                                        mDevice = tee.get();
                                                        return tee;
                                                    });
+        keepGlDriverLoaded();
         mRenderSystem = &mEngine->renderSystem();
     }
 
