@@ -13,4 +13,6 @@ filelist = {
     { name = "flying_effects_cfg", filename = "flying_effects.lua" },
     -- the start-up logos; their pictures lie in "fsdata" beside the data root
     { name = "logo_xml", filename = "logo.xml" },
+    -- the masks that shape wall pictures over the wall chips
+    { name = "wallmask_lua", filename = "wallmask.lua" },
 }

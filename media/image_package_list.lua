@@ -31,4 +31,12 @@ filelist = {
     -- the title banner, drawn from title/lm2.imagegen
     { name = "lm2_image", filename = "images/lm2.png" },
     { name = "lm2_sprites", filename = "images/lm2_sprites.lua" },
+    -- pictures of their own: the wall pictures that levels name, and the masks that shape them
+    { name = "wall_stone_png", filename = "images/wall_stone.png" },
+    { name = "wall_steel_png", filename = "images/wall_steel.png" },
+    { name = "wallmask_central_png", filename = "images/wallmask_central.png" },
+    { name = "wallmask_top_left_png", filename = "images/wallmask_top_left.png" },
+    { name = "wallmask_top_right_png", filename = "images/wallmask_top_right.png" },
+    { name = "wallmask_bottom_left_png", filename = "images/wallmask_bottom_left.png" },
+    { name = "wallmask_bottom_right_png", filename = "images/wallmask_bottom_right.png" },
 }

@@ -176,6 +176,16 @@ protected:
         }
         addScript("chips_sprites", sprites);
         addScript("chip_prototypes_lua", readTextFile(fixture("prototypes.lua")));
+        // Every field loads the wall masks: 16 x 16, a red of its own each (250, 240, ... 210).
+        std::string masks = "config = {\n";
+        const char* const tables[] = {"central", "top_left", "top_right", "bottom_left", "bottom_right"};
+        for (int i = 0; i < 5; ++i) {
+            const std::uint32_t red = std::uint32_t(250 - 10 * i);
+            const std::string name = "mask" + std::to_string(i) + "_png";
+            mMedia.add(name, "default", solidPng(16, 16, red << 24 | 0xFF, red << 24 | 0xFF));
+            masks += std::string("  ") + tables[i] + " = { image = '" + name + "', package = 'default' },\n";
+        }
+        addScript("wallmask_lua", masks + "}\n");
     }
 
     void TearDown() override

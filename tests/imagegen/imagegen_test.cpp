@@ -261,6 +261,11 @@ TEST(ImagegenDescription, ErrorsNameTheirPlace)
         {"pictures = { { name = 'a', size = {1, 1} } } tables = { { name = 't', value = { rectOf = 'a', x = 1 } } }",
          "table 't': a reference {rectOf = ...} holds nothing else"},
         {"pictures = { { name = 'a', size = {1, 1} } } tables = { { name = 't' } }", "a table needs a value"},
+        {"files = { 'a', 'b' } pictures = { { name = 'a', size = {1, 1} } }", "the file 'b' names no picture"},
+        {"files = { 'a' } pictures = { { name = 'a', size = {1, 1} }, { name = 'b', size = {1, 1} } }",
+         "the picture 'b' is not in the list 'files'"},
+        {"files = { 'a' } scripts = { 'a_sprites' } pictures = { { name = 'a', size = {1, 1} } }",
+         "no sprite scripts or tables"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -269,6 +274,20 @@ TEST(ImagegenDescription, ErrorsNameTheirPlace)
         EXPECT_FALSE(readDescription(c.text, "test", "x", desc, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+TEST(ImagegenDescription, FilesNameEveryPictureOnce)
+{
+    AtlasSpec desc;
+    std::string error;
+    ASSERT_TRUE(readDescription("files = { 'b', 'a' } pictures = { { name = 'a', size = {2, 2} }, "
+                                "{ name = 'b', size = {3, 1} } }",
+                                "test", "x", desc, error))
+        << error;
+    EXPECT_EQ(desc.files, (std::vector<std::string>{"b", "a"}));
+    AtlasSpec atlas;
+    ASSERT_TRUE(readDescription("pictures = { { name = 'a', size = {2, 2} } }", "test", "x", atlas, error)) << error;
+    EXPECT_TRUE(atlas.files.empty());
 }
 
 TEST(ImagegenAtlas, PacksWithoutOverlapAndWritesTheSpriteScript)

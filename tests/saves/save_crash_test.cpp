@@ -1,6 +1,7 @@
 // A process that saves in a loop is killed at random instants; every save file must then
 // be a complete old or new version, never damaged or missing.
 #include "player/game_properties.h"
+#include "field/saved_level.h"
 #include "player/save_file.h"
 
 #include <csignal>
@@ -30,13 +31,13 @@ protected:
 
 // posix_spawn rather than fork: copying the page tables of a sanitized parent a thousand
 // times would take longer than the whole test should.
-pid_t spawnHelper(const std::string& argument, int closeInChild = -1)
+pid_t spawnHelper(const std::string& argument, int closeInChild = -1, const char* helper = SAVE_CRASH_HELPER)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (closeInChild >= 0)
         posix_spawn_file_actions_addclose(&actions, closeInChild);
-    std::string program = SAVE_CRASH_HELPER;
+    std::string program = helper;
     std::string arg = argument;
     char* argv[] = {program.data(), arg.data(), nullptr};
     pid_t child = -1;
@@ -121,4 +122,57 @@ TEST_F(SaveCrashTest, KilledWhileSavingLeavesTheOldOrTheNewFile)
     std::printf("%d kills, %d of them after at least one more complete save, final counter %d, "
                 "%d temporary files left by interrupted writes\n",
                 KILLS, advanced, previous.profileCounter, countTemporaryFiles());
+}
+
+// The score of the saved level the helper writes; -1 when the file does not read as one.
+std::int32_t savedLevelCounter()
+{
+    std::vector<std::uint8_t> payload(SaveFile::MAX_PAYLOAD_SIZE);
+    const int size = SaveFile::read(SavedLevel::fileName(GAME_TYPE_CAMPAIGN, 7), payload.data(), payload.size());
+    SavedLevel level;
+    if (size < 1 || !SavedLevel::parse(payload.data(), std::size_t(size), level))
+        return -1;
+    return level.mScore;
+}
+
+TEST_F(SaveCrashTest, KilledWhileSavingALevelLeavesTheOldOrTheNewFile)
+{
+    constexpr int KILLS = 1000;
+    std::signal(SIGPIPE, SIG_IGN);
+
+    int status = 0;
+    const pid_t first = spawnHelper("--once", -1, SAVED_LEVEL_CRASH_HELPER);
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::int32_t previous = savedLevelCounter();
+    ASSERT_EQ(previous, 1);
+
+    std::minstd_rand random(20240612);
+    std::uniform_int_distribution<int> delayMicros(0, 2000);
+    int advanced = 0;
+    for (int kill = 0; kill < KILLS; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = spawnHelper(std::to_string(ready[1]), ready[0], SAVED_LEVEL_CRASH_HELPER);
+        ASSERT_GT(child, 0);
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        ::usleep(useconds_t(delayMicros(random)));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started) << "the helper did not start (status " << status << ")";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        const std::int32_t now = savedLevelCounter();
+        ASSERT_GE(now, previous) << "after kill " << kill;
+        if (now > previous)
+            ++advanced;
+        previous = now;
+    }
+    EXPECT_GT(advanced, 0);
+    std::printf("%d kills, %d of them after at least one more complete save of the level, final counter %d, "
+                "%d temporary files left by interrupted writes\n",
+                KILLS, advanced, previous, countTemporaryFiles());
 }

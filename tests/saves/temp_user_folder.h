@@ -6,27 +6,49 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// A private XDG data folder for as long as it lives.
+class ScopedUserFolder {
+public:
+    explicit ScopedUserFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path())
+    {
+        std::string pattern = (base / "kx-saves-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            mRoot = pattern;
+        EXPECT_FALSE(mRoot.empty()) << "no folder in " << base;
+        ::setenv("XDG_DATA_HOME", mRoot.c_str(), 1);
+    }
+    ~ScopedUserFolder()
+    {
+        std::error_code ignored;
+        if (!mRoot.empty())
+            std::filesystem::remove_all(mRoot, ignored);
+    }
+    ScopedUserFolder(const ScopedUserFolder&) = delete;
+    ScopedUserFolder& operator=(const ScopedUserFolder&) = delete;
+
+    const std::string& root() const { return mRoot; }
+
+private:
+    std::string mRoot;
+};
 
 // Each test gets its own XDG data folder (test cases of one binary run in parallel).
 class TempUserFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (baseFolder() / "kx-saves-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        mRoot = pattern;
-        ::setenv("XDG_DATA_HOME", mRoot.c_str(), 1);
+        mFolder = std::make_unique<ScopedUserFolder>(baseFolder());
+        mRoot = mFolder->root();
+        ASSERT_FALSE(mRoot.empty());
     }
 
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(mRoot, ignored);
-    }
+    void TearDown() override { mFolder.reset(); }
 
     virtual std::filesystem::path baseFolder() const { return std::filesystem::temp_directory_path(); }
 
@@ -56,6 +78,7 @@ protected:
         return count;
     }
 
+    std::unique_ptr<ScopedUserFolder> mFolder;
     std::string mRoot;
 };
 

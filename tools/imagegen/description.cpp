@@ -498,6 +498,46 @@ public:
         return ok && (!out.empty() || fail("scripts names no sprite script"));
     }
 
+    // The global list `files`: every picture by name, each then written to a PNG of its own
+    // in place of the atlas and its sprite scripts.
+    bool files(AtlasSpec& desc)
+    {
+        if (!push("files"))
+            return true;
+        mPlace = "description";
+        bool ok = lua_istable(L, -1) || fail("files is a list of picture names");
+        for (int i = 1; ok; ++i) {
+            lua_rawgeti(L, -1, i);
+            if (lua_isnil(L, -1)) {
+                lua_pop(L, 1);
+                break;
+            }
+            const bool named = lua_type(L, -1) == LUA_TSTRING && isName(lua_tostring(L, -1));
+            if (named)
+                desc.files.emplace_back(lua_tostring(L, -1));
+            lua_pop(L, 1);
+            ok = named || fail("a file name is a Lua identifier");
+        }
+        lua_pop(L, 1);
+        if (!ok)
+            return false;
+        lua_getfield(L, -1, "scripts");
+        const bool scripted = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (scripted || !desc.tables.empty())
+            return fail("a description with files has no sprite scripts or tables");
+        for (const Picture& picture : desc.pictures)
+            if (std::find(desc.files.begin(), desc.files.end(), picture.name) == desc.files.end())
+                return fail("the picture '" + picture.name + "' is not in the list 'files'");
+        for (const std::string& name : desc.files) {
+            const bool found = std::any_of(desc.pictures.begin(), desc.pictures.end(),
+                                           [&](const Picture& p) { return p.name == name; });
+            if (!found)
+                return fail("the file '" + name + "' names no picture");
+        }
+        return true;
+    }
+
     // The global list `tables`: { name = ..., script = ..., value = ... }.
     bool tables(AtlasSpec& desc)
     {
@@ -681,6 +721,8 @@ bool readDescription(const std::string& text, const std::string& chunkName, cons
         ok = reader.tables(desc);
     if (ok)
         ok = reader.check(desc);
+    if (ok)
+        ok = reader.files(desc);
     error = reader.mError;
     lua_close(L);
     return ok;

@@ -64,6 +64,9 @@ struct AtlasSpec {
     // The sprite scripts written, in order; the first takes the pictures that name none.
     std::vector<std::string> scripts;
     std::vector<ScriptTable> tables;
+    // When set: every picture is written to a PNG of its own named after it, and there is no
+    // atlas and no sprite script.
+    std::vector<std::string> files;
 };
 
 // How Lua text marks a reference to a picture: {rectOf = "name"} stands for its source

@@ -1,6 +1,7 @@
 // imagegen DESCRIPTION OUTDIR: draws the pictures of one atlas description (NAME.imagegen) and
 // writes OUTDIR/NAME.png and its sprite scripts beside it: OUTDIR/NAME_sprites.lua, or one
-// OUTDIR/SCRIPT.lua for each name in the description's list `scripts`.
+// OUTDIR/SCRIPT.lua for each name in the description's list `scripts`. A description with a
+// list `files` writes OUTDIR/PICTURE.png for each picture instead.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,15 +42,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
+    const std::filesystem::path outDir(argv[2]);
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (!desc.files.empty()) {
+        for (const imagegen::Picture& picture : desc.pictures) {
+            std::vector<uint8_t> png;
+            if (!imagegen::encodePng(imagegen::renderPicture(picture), picture.width, picture.height, png) ||
+                !writeFile(outDir / (picture.name + ".png"), png.data(), png.size())) {
+                std::fprintf(stderr, "imagegen: %s: cannot write %s.png into %s\n", argv[1], picture.name.c_str(),
+                             argv[2]);
+                return 1;
+            }
+        }
+        return 0;
+    }
     const imagegen::Atlas atlas = imagegen::buildAtlas(desc);
     std::vector<uint8_t> png;
     if (!imagegen::encodePng(atlas.rgba, atlas.width, atlas.height, png)) {
         std::fprintf(stderr, "imagegen: %s: the PNG could not be written\n", argv[1]);
         return 1;
     }
-    const std::filesystem::path outDir(argv[2]);
-    std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
     if (!writeFile(outDir / (stem + ".png"), png.data(), png.size())) {
         std::fprintf(stderr, "imagegen: cannot write into %s\n", argv[2]);
         return 1;

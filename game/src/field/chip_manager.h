@@ -11,26 +11,12 @@
 #include "field/behavior_prototypes.h"
 #include "field/behavior_type.h"
 #include "field/chip_selector.h"
+#include "field/saved_level.h"
 #include "field/script_cache.h"
 #include "math/vector2.h"
 
 class Chip;
 class ChipPrototype;
-
-// A chip as a saved level stores it.
-struct SavedChip {
-    KX::Vector2 mPosition;
-    std::int32_t mState = 0;
-    KX::Vector2 mTarget;
-    KX::Vector2 mShakePush;
-    KX::Vector2 mShakeOffset;
-    float mFallSpeed = 0.0f;
-    std::uint8_t mColorGroup = 0;
-    std::int32_t mRadius = 1;
-    std::int32_t mSelectorTypeId = 0;
-    std::int32_t mPoints = 0;
-    std::vector<BehaviorType> mBehaviors; // base first
-};
 
 // The field's chip factory and pool, with the chip prototypes and the registries of behaviour
 // prototypes and selectors that the prototypes fill. One per field.

@@ -20,6 +20,7 @@
 #include "field/standalone_level.h"
 #include "field/script_values.h"
 #include "field/task_manager.h"
+#include "field/wall_image_loader.h"
 #include "player/achievement_refs.h"
 #include "player/profile_record.h"
 #include "script/lua_script.h"
@@ -61,6 +62,7 @@ GameField::GameField(LevelContext* level) : mLevel(level ? level : &gDetachedLev
 
 GameField::~GameField()
 {
+    saveGame();
     mWobbleAnimation.reset();
     releaseLevelObjects();
     mEffectItems.clear();
@@ -68,6 +70,7 @@ GameField::~GameField()
     mChipManager.reset();
     mTaskManager.reset();
     mChipAppearences.reset();
+    mWallImageLoader.reset();
     mAchievementRefs.reset();
     mGroupDestroyerFx.reset();
     mCrossHorFx.reset();
@@ -85,6 +88,7 @@ void GameField::initialize()
     mChipManager->mRelaxMode = [this] { return mLevel->relaxMode(); };
     mTaskManager = std::make_unique<TaskManager>();
     mChipAppearences = std::make_unique<ChipAppearenceSet>(*this);
+    mWallImageLoader = std::make_unique<WallImageLoader>();
     mHintFx = std::make_unique<HintFx>(*this);
     mAchievementRefs = std::make_unique<AchievementRefs>();
     ProfileRecord* profile = mLevel->profile();

@@ -9,6 +9,7 @@
 #include "field/behavior_type.h"
 #include "field/field_operations.h"
 #include "field/game_field_cell.h"
+#include "field/wall_image.h"
 #include "math/vector2.h"
 #include "player/level_info.h"
 
@@ -30,6 +31,8 @@ class LevelContext;
 class LightMap;
 class ParticleFXDrawable;
 class TaskManager;
+struct SavedLevel;
+class WallImageLoader;
 
 // A drawable that plays once at a place on the field (pixels, current origin).
 struct EffectItem {
@@ -90,9 +93,38 @@ public:
     void startCellAppearance();
     // A fresh set with the cross and the line appearance, one of them started.
     void startChipAppearance();
+    // The level's "WallImages" onto its wall chips (readWallImages), or the ones read last
+    // again onto the chips there are now (applyWallImages).
+    void readWallImages(KX::LuaScript& script);
+    void applyWallImages();
+    void deleteWallImages();
     bool isCellAppearanceRunning() const { return mCellAppearanceRunning; }
     // 0 to 1 through the cells' appearance; 1 when there is none.
     float cellAppearanceProgress() const;
+
+    // --- The saved level in progress, one file per profile and game type ---
+
+    // Writes the level being played, unless it is still appearing, has no episode or level,
+    // is over (complete, or out of time in timed play) or has no player; a level that cannot
+    // be saved leaves no file of its game type behind (except while it appears).
+    void saveGame();
+    // Starts the saved level of the level state's game type from its script and restores it;
+    // without a usable file, starts the first campaign level instead.
+    void loadGame();
+    void deleteSaveGame();
+    // The level a saved game of the current profile (of gGameProperties) holds, for the menu's
+    // "continue"; episode and level -1 when there is none it could continue.
+    static LevelInfo readSaveHeader(std::int32_t gameType);
+    static LevelInfo readSaveHeader(std::int32_t gameType, std::int32_t profileId, bool relax);
+    // The saved level of that game type and profile when it can be continued with this media:
+    // a valid payload of that game type, the grid of "gamefield_lua", a level script that loads.
+    static bool readSavedLevel(std::int32_t gameType, std::int32_t profileId, bool relax, SavedLevel& out);
+    // What the file of the level being played holds.
+    void captureSavedLevel(SavedLevel& out) const;
+    // Empties the cells that hold chips and deletes every chip, before a restore.
+    void reset();
+    // Complete, or out of time past the level screen's grace in timed play.
+    bool isLevelOver() const;
 
     // --- Queries ---
 
@@ -257,6 +289,14 @@ public:
     std::unique_ptr<KX::Animation> mWobbleAnimation;
     KX::Vector2 mWobbleOffset;
     std::string mLevelName;
+    // The level being played, its player's id and relax mode, taken when it loads: the
+    // destructor saves while the level state is being torn down.
+    LevelInfo mLevelInfo;
+    std::int32_t mProfileId = -1;
+    bool mRelaxMode = false;
+    // The level's wall pictures as read; the WallImages live only while they are applied.
+    std::vector<WallImageSource> mWallImageSources;
+    std::vector<std::unique_ptr<WallImage>> mWallImages;
     // The cells' appearance, timed on its own: a cell animated later (a raised cell fading in)
     // must not hold the field up.
     bool mCellAppearanceRunning = false;
@@ -267,6 +307,7 @@ public:
     std::unique_ptr<ChipManager> mChipManager;
     std::unique_ptr<TaskManager> mTaskManager;
     std::unique_ptr<ChipAppearenceSet> mChipAppearences;
+    std::unique_ptr<WallImageLoader> mWallImageLoader;
     std::unique_ptr<HintFx> mHintFx;
     std::unique_ptr<AchievementRefs> mAchievementRefs;
     std::unique_ptr<ParticleFXDrawable> mGroupDestroyerFx;
@@ -295,6 +336,9 @@ private:
     void refillAndFall(float dt);
     void addEffectItem(const Drawable& drawable, float x, float y);
     void addDistortionAt(float x, float y, float scale, float life);
+    void attachWallPiece(const WallImage& image, const WallPiece& piece);
+    // Starts the level through the level state; false when it only became the pending one.
+    bool startLevel(const LevelInfo& level);
     // The player's statistics of the level's game type; none without a player.
     GameTypeStats* statistics();
     void playSlot(int slot) const;

@@ -61,6 +61,9 @@ void GameField::loadCurrentLevel(const LevelInfo& level)
 void GameField::loadLevel(const std::string& scriptName)
 {
     KX::logLine("Loading level '%s'", scriptName.c_str());
+    mLevelInfo = mLevel->currentLevel();
+    mProfileId = mLevel->profileId();
+    mRelaxMode = mLevel->relaxMode();
     releaseLevelObjects();
     mEffects->clearDrawQueue();
     mEffectItems.clear();
@@ -79,6 +82,7 @@ void GameField::loadLevel(const std::string& scriptName)
     readAvailableChips(script);
     mChipManager->buildSimpleList();
     readChips(script);
+    readWallImages(script);
     script.closeTable();
 
     mLightMap = std::make_unique<LightMap>(*this, mGridWidth, rows());

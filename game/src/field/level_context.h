@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "math/vector2.h"
 #include "player/level_info.h"
 
@@ -20,6 +22,8 @@ public:
     virtual bool relaxMode() const = 0;
     // The player's record, with its statistics and achievements; none without a player.
     virtual ProfileRecord* profile() = 0;
+    // The current profile's id, which names its saved levels; below 0 when nothing is saved.
+    virtual std::int32_t profileId() const = 0;
     // The cursor in virtual pixels, as the mouse device keeps it.
     virtual KX::Vector2T<int> cursorPosition() = 0;
     // The level screen's effects for time given back and time taken away.

@@ -16,6 +16,9 @@ struct LevelInfo {
     std::int32_t mLevel = -1;
     std::int32_t mFreshStart = 0;
     std::int32_t mColorCount = -1;
+
+    // Every word alike.
+    bool operator==(const LevelInfo&) const = default;
 };
 
 static_assert(sizeof(LevelInfo) == 24);
