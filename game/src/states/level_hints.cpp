@@ -52,6 +52,14 @@ KX::Vector2 inWindow(const KX::Vector2& screen, const KX::UIWidget& window)
     return screen - window.mPosition;
 }
 
+// A missing key keeps its default (the getters write their failure value).
+template <class T>
+T valueOr(KX::LuaScript& script, const char* key, T fallback)
+{
+    T value{};
+    return script.get(key, &value) ? value : fallback;
+}
+
 template <class T>
 T* required(KX::UIWidget& window, const char* name, const char* script)
 {
@@ -158,24 +166,14 @@ void LevelHints::load(const std::string& scriptName, const std::string& package)
 std::unique_ptr<Hint> LevelHints::readHint(KX::LuaScript& script)
 {
     auto hint = std::make_unique<Hint>();
-    int gameType = 0;
-    script.get("gameType", &gameType);
+    const int gameType = valueOr(script, "gameType", 0);
     hint->mLevel.mGameType = gameType;
     hint->mLevel.mMovieMode = gameType == GAME_TYPE_PUZZLE ? 1 : 0;
-    int episode = -1, level = -1;
-    script.get("episode", &episode);
-    script.get("level", &level);
-    hint->mLevel.mEpisode = episode;
-    hint->mLevel.mLevel = level;
-    float timeDelay = -1.0f;
-    int clickDelay = -1;
-    script.get("timeDelay", &timeDelay);
-    script.get("clickDelay", &clickDelay);
-    hint->mTimeDelay = timeDelay;
-    hint->mClickDelay = clickDelay;
-    int hasArrow = 0;
-    script.get("hasArrow", &hasArrow);
-    hint->mHasArrow = hasArrow;
+    hint->mLevel.mEpisode = valueOr(script, "episode", -1);
+    hint->mLevel.mLevel = valueOr(script, "level", -1);
+    hint->mTimeDelay = valueOr(script, "timeDelay", -1.0f);
+    hint->mClickDelay = valueOr(script, "clickDelay", -1);
+    hint->mHasArrow = valueOr(script, "hasArrow", 0);
     if (script.openTable("position")) {
         float x = 0.0f, y = 0.0f;
         if (script.getNumberAt(1, &x) && script.getNumberAt(2, &y))
@@ -185,18 +183,12 @@ std::unique_ptr<Hint> LevelHints::readHint(KX::LuaScript& script)
     std::string text;
     if (script.getString("text", &text))
         hint->mText = KX::scriptText(text);
-    unsigned order = 0;
-    script.get("orderNumber", &order);
-    hint->mOrderNumber = order;
-    int relax = 1;
-    script.get("showInRelaxMode", &relax);
-    hint->mShowInRelaxMode = relax;
+    hint->mOrderNumber = valueOr(script, "orderNumber", 0u);
+    hint->mShowInRelaxMode = valueOr(script, "showInRelaxMode", 1);
     std::string maskFile, maskTable;
     if (script.getString("maskfile", &maskFile) && script.getString("masktable", &maskTable))
         hint->mMask = KX::SpriteManager::instance->createSprite(maskFile, maskTable, "default");
-    float yOffset = 0.0f;
-    script.get("wndYOffset", &yOffset);
-    hint->mWindowYOffset = yOffset;
+    hint->mWindowYOffset = valueOr(script, "wndYOffset", 0.0f);
     bool particle = true;
     if (script.getBool("showParticle", &particle))
         hint->mShowParticle = particle;
