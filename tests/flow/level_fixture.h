@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "field/game_field.h"
 #include "files/file_system.h"
@@ -23,7 +26,7 @@
 
 // The game application headless on the runnable tree's media, with its level state built on the
 // main thread. Each test names the level scripts that exist: every one of them is the small test
-// board (or its logic variant), every other level name of the game is missing.
+// board (or the same board as a logic level), every other level name of the game is missing.
 class LevelTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,9 +75,22 @@ protected:
             const bool logic = !name.empty() && name.back() == '*';
             if (logic)
                 name.pop_back();
-            files.setEntry("default", "level_" + name + "_lua",
-                           fixture(logic ? "small_logic_level.lua" : "small_level.lua"));
+            files.setEntry("default", "level_" + name + "_lua", logic ? logicBoard() : fixture("small_level.lua"));
         }
+    }
+
+    // The small board with its logic flag set, written beside the test binary.
+    static std::string logicBoard()
+    {
+        std::ifstream in(fixture("small_level.lua"));
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string flag = "IsLogicLevel = 0";
+        text.replace(text.find(flag), flag.size(), "IsLogicLevel = 1");
+        // One file a process: tests run side by side.
+        const std::string path =
+            std::string(KX_TEST_BINARY_DIR) + "/small_logic_level_" + std::to_string(getpid()) + ".lua";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        return path;
     }
 
     // The level state built on this thread with the level to start.
