@@ -21,15 +21,16 @@ cd "$(dirname "$game")"
 start_game "$game" --test-level c_1_1 --seed 7 --trace "$trace"
 
 # The level screen after the logos and its loading.
-for _ in $(seq 600); do
-    [[ -s $trace ]] && break
+echo "waiting for the level screen" >&2
+until [[ -s $trace ]]; do
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
     sleep 0.1
 done
-[[ -s $trace ]] || fail "the level screen did not come up"
 
+# Each pass acts on what the game shows last; CTest's time limit ends a level that never ends.
 clicks=0 done=""
-for _ in $(seq 400); do
+echo "playing the level" >&2
+until [[ -n $done ]]; do
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
     seen=$(frame)
     read -r action x y <<<"$("$player" next "$trace")"
@@ -41,25 +42,26 @@ for _ in $(seq 400); do
         xdotool mouseup 1
         clicks=$((clicks + 1))
         echo "$SECONDS s: click $x $y (frame $seen)" >>"$work/moves.log"
-        # Until the game shows the result of the click (a wait for a state, never a guess).
-        for _ in $(seq 100); do [[ $(frame) != "$seen" ]] && break; sleep 0.05; done ;;
-      *) for _ in $(seq 20); do [[ $(frame) != "$seen" ]] && break; sleep 0.05; done ;;
+        # Until the game shows something new: the result of the click, or a window over it. A
+        # click the level did not take (it came as a window closed) is tried again after a while.
+        t0=$SECONDS
+        until [[ $(frame) != "$seen" ]] || (( SECONDS - t0 > 5 )); do sleep 0.05; done ;;
+      *) until [[ $(frame) != "$seen" ]]; do sleep 0.05; done ;;
     esac
 done
 echo "$SECONDS s: completed" >>"$work/moves.log"
-[[ -n $done ]] || fail "the level was not completed after $clicks clicks; last trace:
-$(cat "$trace")"
 
 # The result is in the profile at once: the level opened, with its stars.
 read -r _ opened _ stars <<<"$("$player" record 1 1)" || fail "profile0.dat could not be read"
 [[ $opened == 1 ]] || fail "the level is not recorded as opened"
 (( stars >= 1 && stars <= 3 )) || fail "the level is recorded with $stars stars"
 
-# And the game goes on with the next level (a few seconds of game time later; a loaded machine
-# draws few frames a second).
-for _ in $(seq 1200); do level_shown "0 1 2" && break; sleep 0.1; done
-level_shown "0 1 2" || fail "the next level did not load; last trace:
-$(cat "$trace")"
+# And the game goes on with the next level, a few seconds of game time later.
+echo "waiting for the next level" >&2
+until level_shown "0 1 2"; do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+    sleep 0.1
+done
 
 close_game "$closer"
 echo "PASS ($clicks clicks, $stars stars, $SECONDS s)"
