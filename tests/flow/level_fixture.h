@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,17 +32,16 @@ class LevelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* file : {"profiles.dat", "profile0.dat", "hints0.sav", "savegame_campaign0.sav",
-                                 "savegame_puzzle0.sav", "savegame_unlimited0.sav"})
-            std::filesystem::remove(SaveFile::path(file));
+        // A user folder of each test's own: the tests of this binary run side by side.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::filesystem::path home = std::filesystem::path(KX_TEST_BINARY_DIR) / "test-home" / "level" /
+                                           (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
         gGameProperties = new GameProperties();
         mApp = std::make_unique<GameApplication>();
-        mApp->mWindowInfo->mWidth = 1024;
-        mApp->mWindowInfo->mHeight = 768;
-        KX::InputManager& input = *mApp->mInputManager;
-        input.mMouse = std::make_unique<KX::MouseDeviceWin>(mApp.get(), std::make_unique<TestMouse>());
-        input.mKeyStates = std::make_unique<uint8_t[]>(2 * KX::InputManager::KEY_COUNT);
-        mApp->mRenderSystem->init(std::make_unique<platform::RecordingDevice>(1024, 768, true), 1024, 768);
+        prepareHeadlessGame(*mApp);
         mApp->create();
         mLevel = mApp->mStateManager->mGameLevel;
     }
