@@ -1,6 +1,8 @@
 -- Tutorial hints: each belongs to one level of a game type (0 campaign, 1 puzzle, 2 unlimited) and
--- shows after timeDelay seconds or after clickDelay groups. They appear in the plain window (no
--- arrow), so none needs a mask.
+-- shows timeDelay seconds of play after the previous one (or clickDelay groups later), in the
+-- plain window, or with hasArrow = 1 in the dark window round the point `position` (its mask is
+-- the lit spot). Texts are keys of the text table. The time-penalty and combo hints are the
+-- game's own.
 local function hint(gameType, episode, level, text, order, extra)
     local entry = { gameType = gameType, episode = episode, level = level, text = text, hasArrow = 0,
                     orderNumber = order, timeDelay = -1, clickDelay = -1, position = { 512, 384 } }
@@ -11,8 +13,16 @@ local function hint(gameType, episode, level, text, order, extra)
 end
 
 Hints = {
-    hint(0, 1, 1, "#HINT_GROUPS", 1, { timeDelay = 1 }),
-    hint(0, 1, 1, "#HINT_LAYERS", 2, { clickDelay = 3 }),
+    { gameType = 0, episode = 1, level = 1, timeDelay = 1, clickDelay = -1, hasArrow = 0, orderNumber = 0,
+      position = {478, 300}, text = "#HINT_C_1_1_GROUPS" },
+    { gameType = 0, episode = 1, level = 1, timeDelay = -1, clickDelay = 2, hasArrow = 1, orderNumber = 1,
+      position = {990, 330}, maskfile = "level_screen_sprites", masktable = "hint_spot", wndYOffset = -160,
+      text = "#HINT_C_1_1_FLASK" },
+    { gameType = 0, episode = 1, level = 1, timeDelay = 6, clickDelay = -1, hasArrow = 1, orderNumber = 2,
+      position = {503, 30}, maskfile = "level_screen_sprites", masktable = "hint_spot", showInRelaxMode = 0,
+      text = "#HINT_C_1_1_TIME" },
+    { gameType = 0, episode = 1, level = 2, timeDelay = 2, clickDelay = -1, hasArrow = 0, orderNumber = 0,
+      position = {478, 300}, text = "#HINT_C_1_2_LAYERS" },
     hint(0, 1, 4, "#HINT_JEWELS", 1, { timeDelay = 1 }),
     hint(0, 2, 1, "#HINT_ICE", 1, { timeDelay = 1 }),
     hint(0, 3, 1, "#HINT_CHAINS", 1, { timeDelay = 1 }),

@@ -41,10 +41,24 @@ struct Phase {
 const Phase PHASES[] = {
     {"engine", {}}, // the UI manager's show, showForcibly, hide and hideForcibly only
     {"gallery", {"galleryLog"}}, // the debug gallery's own
+    {"game", {"openUrl", "setState"}}, // the game application's and the state manager's
+    {"level-hints", {"closeCurrentHint"}}, // the level screen's hints, built first
+    {"level", {"loadNextLevel", "togglePreviewMode", "toggleClickableMode", "enableClickableMode",
+               "disableClickableMode", "restartLevel", "skipLevel", "showInGameMenu", "showLevelSelectWindow",
+               "showBackground", "skipCurrentMovieAnimation"}},
 };
 // The stage each script loads in; a script not listed loads with the engine's commands only.
 const std::map<std::string, std::string> SCRIPT_PHASES = {
     {"ui_gallery_ui", "gallery"},
+    {"hint_window_ui", "level-hints"},
+    {"hint_window_dark_ui", "level-hints"},
+    {"ingame_interface_ui", "level"},
+    {"ingame_menu_ui", "level"},
+    {"logic_lvl_campaign_ui", "level"},
+    {"logic_lvl_puzzle_ui", "level"},
+    {"out_of_time_wnd_ui", "level"},
+    {"ingame_restart_btn_ui", "level"},
+    {"skip_movie_btn_ui", "level"},
 };
 // The signals a class keeps; an event on any other slot, or on a class not listed, connects
 // nothing.
@@ -630,8 +644,8 @@ end
          "{ events = { { element = 'b', slot = 'clicked', command = 'show:Nobody' } } })",
          "show and hide need one widget named Nobody"},
         {"W = window('W', { { id = 'b', class = 'UIButton' } }, "
-         "{ events = { { element = 'b', slot = 'clicked', command = 'setState:MainMenu' } } })",
-         "command 'setState:MainMenu' is not registered"},
+         "{ events = { { element = 'b', slot = 'clicked', command = 'loadCampaignLevel:1,1' } } })",
+         "command 'loadCampaignLevel:1,1' is not registered"},
         {"W = window('W', { { id = 'b', class = 'UIButton' } }, "
          "{ events = { { element = 'b', slot = 'clicked', command = 'x' } } })",
          "command 'x' is not registered"},

@@ -2,7 +2,6 @@
 
 #include "core/function.h"
 #include "core/job_manager.h"
-#include "sound_system/sound.h"
 #include "sound_system/sound_manager.h"
 #include "states/game_state_manager.h"
 #include "states/movie.h"
@@ -56,10 +55,7 @@ void MainMenu::onActivate()
 void MainMenu::onDeactivate()
 {
     mMusicPending = false;
-    if (musicStillPlaying())
-        gSoundManager->stopChannel(mMusicChannel);
-    mMusicChannel = 0;
-    mMusicResource = nullptr;
+    mMusic.stop();
     if (mMovie)
         mMovie->stopSounds();
 }
@@ -68,20 +64,10 @@ void MainMenu::update(float dt)
 {
     if (mMusicPending && gSoundManager) {
         mMusicPending = false;
-        mMusicChannel = gSoundManager->play("main_menu_ogg");
-        const KX::Sound* music = mMusicChannel > 0 ? gSoundManager->mChannels[std::size_t(mMusicChannel)] : nullptr;
-        mMusicResource = music ? music->mResource : nullptr;
+        mMusic.play("main_menu_ogg");
     }
     if (mMovie)
         mMovie->update(dt);
-}
-
-bool MainMenu::musicStillPlaying() const
-{
-    if (!gSoundManager || mMusicChannel <= 0 || mMusicChannel >= KX::SoundManager::CHANNEL_COUNT)
-        return false;
-    const KX::Sound* sound = gSoundManager->mChannels[std::size_t(mMusicChannel)];
-    return sound && sound->mResource == mMusicResource;
 }
 
 void MainMenu::render()

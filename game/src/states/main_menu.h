@@ -4,6 +4,7 @@
 #include <string>
 
 #include "states/i_game_state.h"
+#include "states/music_channel.h"
 
 class Movie;
 
@@ -30,11 +31,5 @@ public:
     std::unique_ptr<Movie> mMovie;
     bool mLoading = false;
     bool mMusicPending = false;
-    int mMusicChannel = 0;
-
-private:
-    // The channel may have gone to another sound since (a stop of every sound frees it).
-    bool musicStillPlaying() const;
-
-    const void* mMusicResource = nullptr;
+    MusicChannel mMusic;
 };
