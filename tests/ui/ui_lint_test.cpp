@@ -41,10 +41,15 @@ struct Phase {
 const Phase PHASES[] = {
     {"engine", {}}, // the UI manager's show, showForcibly, hide and hideForcibly only
     {"gallery", {"galleryLog"}}, // the debug gallery's own
+    // the level screen's statistics windows: the state switch and the windows' own commands
+    {"level", {"setState", "closeStatsWindowRegular", "closeStatsWindowRelax"}},
 };
 // The stage each script loads in; a script not listed loads with the engine's commands only.
 const std::map<std::string, std::string> SCRIPT_PHASES = {
     {"ui_gallery_ui", "gallery"},
+    {"level_stats_ui", "level"},
+    {"level_stats_relax_ui", "level"},
+    {"final_stats_campaign_ui", "level"},
 };
 // The signals a class keeps; an event on any other slot, or on a class not listed, connects
 // nothing.
