@@ -635,8 +635,8 @@ end
          "{ events = { { element = 'b', slot = 'clicked', command = 'show:Nobody' } } })",
          "show and hide need one widget named Nobody"},
         {"W = window('W', { { id = 'b', class = 'UIButton' } }, "
-         "{ events = { { element = 'b', slot = 'clicked', command = 'setState:MainMenu' } } })",
-         "command 'setState:MainMenu' is not registered"},
+         "{ events = { { element = 'b', slot = 'clicked', command = 'startNothing:MainMenu' } } })",
+         "command 'startNothing:MainMenu' is not registered"},
         {"W = window('W', { { id = 'b', class = 'UIButton' } }, "
          "{ events = { { element = 'b', slot = 'clicked', command = 'x' } } })",
          "command 'x' is not registered"},
