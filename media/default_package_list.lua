@@ -15,4 +15,6 @@ filelist = {
     { name = "logo_xml", filename = "logo.xml" },
     -- the masks that shape wall pictures over the wall chips
     { name = "wallmask_lua", filename = "wallmask.lua" },
+    -- the level screen's tutorial hints
+    { name = "hints_lua", filename = "hints.lua" },
 }

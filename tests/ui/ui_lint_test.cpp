@@ -41,15 +41,29 @@ struct Phase {
 const Phase PHASES[] = {
     {"engine", {}}, // the UI manager's show, showForcibly, hide and hideForcibly only
     {"gallery", {"galleryLog"}}, // the debug gallery's own
-    // the level screen's statistics windows: the state switch and the windows' own commands
-    {"level", {"setState", "closeStatsWindowRegular", "closeStatsWindowRelax"}},
+    // the level screen: its hint windows load with the state switch and their own command, the
+    // rest after the level's commands and the statistics windows' own
+    {"hints", {"setState", "closeCurrentHint"}},
+    {"level",
+     {"loadNextLevel", "togglePreviewMode", "toggleClickableMode", "enableClickableMode", "disableClickableMode",
+      "restartLevel", "skipLevel", "showInGameMenu", "showLevelSelectWindow", "showBackground",
+      "skipCurrentMovieAnimation", "closeStatsWindowRegular", "closeStatsWindowRelax"}},
 };
 // The stage each script loads in; a script not listed loads with the engine's commands only.
 const std::map<std::string, std::string> SCRIPT_PHASES = {
     {"ui_gallery_ui", "gallery"},
+    {"hint_window_ui", "hints"},
+    {"hint_window_dark_ui", "hints"},
     {"level_stats_ui", "level"},
     {"level_stats_relax_ui", "level"},
     {"final_stats_campaign_ui", "level"},
+    {"ingame_interface_ui", "level"},
+    {"ingame_menu_ui", "level"},
+    {"logic_lvl_campaign_ui", "level"},
+    {"logic_lvl_puzzle_ui", "level"},
+    {"out_of_time_wnd_ui", "level"},
+    {"ingame_restart_btn_ui", "level"},
+    {"skip_movie_btn_ui", "level"},
 };
 // The signals a class keeps; an event on any other slot, or on a class not listed, connects
 // nothing.

@@ -197,7 +197,7 @@ PlayResult FieldPlayer::play(const std::string& levelScript, unsigned seed, floa
     bool clicked = false;
     const int frames = int(maxSeconds / FRAME);
     for (int frame = 0; frame < frames; ++frame) {
-        if (field.isLevelComplete() || field.mPlayTime > field.mLevelTime + 4.0f)
+        if (field.isLevelOver())
             break;
         const bool timeLeft = field.mPlayTime <= field.mLevelTime;
         if (timeLeft && !clicked && settled() && chooseClick(mLevel.mCursor)) {

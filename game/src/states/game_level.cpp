@@ -46,6 +46,7 @@ namespace {
 constexpr float SCREEN_WIDTH = 1024.0f;
 constexpr float SLIDE_TIME = 0.5f;
 constexpr float SKIP_BUTTON_SLIDE_TIME = 1.0f;
+constexpr float NEXT_LEVEL_DELAY = 4.25f; // as long as the statistics wait
 constexpr float MUSIC_DELAY = 0.25f; // seconds of level age before the music starts
 constexpr float LOW_TIME_SHARE = 0.9f;
 constexpr float SLOW_DOWN_RATE = 1.5f;
@@ -400,6 +401,7 @@ void GameLevel::loadLevel(const LevelInfo& level, bool preview, bool fromSavedGa
     mCameraClock = 0.0f;
     mPreviewMode = preview;
     mResultRecorded = false;
+    mNextLevelRequested = false;
     mTimeOutHandled = false;
     mEpisodeMovieStarted = false;
     mCameraSequenceRunning = false;
@@ -619,11 +621,6 @@ bool GameLevel::timedPlay() const
     return mCurrentLevel.mGameType == GAME_TYPE_UNLIMITED || !relaxMode();
 }
 
-bool GameLevel::isTimedOut(const GameField& field, bool timedPlay)
-{
-    return timedPlay && field.mPlayTime > field.mLevelTime + TIME_OUT_GRACE;
-}
-
 std::string GameLevel::musicTrackName(int level)
 {
     return KX::formatString("track0%i_ogg", ((level - 1) & 3) + 1);
@@ -689,6 +686,12 @@ void GameLevel::update(float dt)
     updateHintEvents();
     if (field.isLevelComplete() && !mResultRecorded)
         recordLevelResult();
+    // Without statistics windows nothing offers "loadNextLevel": the level goes on by itself once
+    // the level-end sounds and effects have had their time.
+    if (!mLevelStats && mResultRecorded && !mNextLevelRequested && field.mCompletedTime > NEXT_LEVEL_DELAY) {
+        mNextLevelRequested = true;
+        loadNextLevel();
+    }
     const bool covered = relaxMode() && mCurrentLevel.mGameType != GAME_TYPE_UNLIMITED;
     if (covered && !mTimeCover->mVisible)
         mTimeCover->show();
@@ -832,7 +835,7 @@ void GameLevel::updateHintEvents()
 
 void GameLevel::updateTimeOut()
 {
-    if (mTimeOutHandled || !isTimedOut(*mField, timedPlay()))
+    if (mTimeOutHandled || !GameField::isTimedOut(mField->mPlayTime, mField->mLevelTime, timedPlay()))
         return;
     mTimeOutHandled = true;
     if (mCurrentLevel.mGameType == GAME_TYPE_UNLIMITED) {

@@ -33,7 +33,6 @@ class ProgressBar;
 // To start a level from elsewhere (the main menu, the test switch): GameLevel::start.
 class GameLevel : public IGameState, public LevelContext {
 public:
-    static constexpr float TIME_OUT_GRACE = 4.0f; // seconds past the level time
     static constexpr float PERSISTENCE_PLAY_TIME = 15.0f;
     static constexpr float PREVIEW_END_VISIBILITY = 0.05f;
     static constexpr int LAST_EPISODE = 7;
@@ -101,8 +100,6 @@ public:
 
     // Timed play: the unlimited game, or relax mode off.
     bool timedPlay() const;
-    // Out of time past the grace in timed play; the level is over then.
-    static bool isTimedOut(const GameField& field, bool timedPlay);
     // The music of a level: four tracks, repeating every four levels.
     static std::string musicTrackName(int level);
     // mPlayTime / mLevelTime, at most 1 (0 without a level time).
@@ -165,6 +162,7 @@ public:
     KX::UIWidget* mInGameMenu = nullptr;
     std::int32_t mLastMisses = 0;
     bool mResultRecorded = false;
+    bool mNextLevelRequested = false; // without statistics: the level went on by itself
     bool mTimeOutHandled = false;
     bool mEpisodeMovieStarted = false;
     bool mCameraSequenceRunning = false;
