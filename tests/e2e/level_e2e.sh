@@ -75,15 +75,21 @@ for _ in $(seq 1200); do [[ $(field stats) != none && -n $(field stats) ]] && br
 $(cat "$trace")"
 read -r ox oy scale <<<"$(field mapping)"
 window_xy() { awk -v ox="$ox" -v oy="$oy" -v s="$scale" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", ox + x * s, oy + y * s }'; }
-# Its pane of dark glass round the button, once it has faded in.
-read -r px py <<<"$(window_xy 330 520)"
-for _ in $(seq 100); do
-    shoot "$work/stats.png"
-    dark_violet "$work/stats.png" "$px" "$py" && break
-    sleep 0.1
-done
-cp "$work/stats.png" "$shot_dir/level_stats_$level.png"
-dark_violet "$work/stats.png" "$px" "$py" || fail "the statistics window is not drawn ($(pixel "$work/stats.png" "$px" "$py"))"
+# shoot_window NAME X Y: screenshots until the window's dark glass shows at the virtual point
+# (X, Y) once it has faded in; the last one is kept as SHOT_DIR/NAME.png.
+shoot_window() {
+    local x y
+    read -r x y <<<"$(window_xy "$2" "$3")"
+    for _ in $(seq 100); do
+        shoot "$work/$1.png"
+        dark_violet "$work/$1.png" "$x" "$y" && break
+        sleep 0.1
+    done
+    cp "$work/$1.png" "$shot_dir/$1.png"
+    dark_violet "$work/$1.png" "$x" "$y" || fail "$1 is not drawn ($(pixel "$work/$1.png" "$x" "$y"))"
+}
+# Its pane of dark glass round the button.
+shoot_window "level_stats_$level" 330 520
 
 # Its button first shows the whole window, then leads on: pressed until the game goes on.
 read -r bx by <<<"$(field stats)"
@@ -109,31 +115,23 @@ if [[ $next == final ]]; then
     [[ $(field final) == 1 ]] || fail "the final statistics did not show; last trace:
 $(cat "$trace")"
     [[ $(field level) == "0 $episode $number" ]] || fail "a level loaded after the last one: $(field level)"
-    read -r fx fy <<<"$(window_xy 200 700)"
-    for _ in $(seq 100); do
-        shoot "$work/final.png"
-        dark_violet "$work/final.png" "$fx" "$fy" && break
-        sleep 0.1
-    done
-    cp "$work/final.png" "$shot_dir/final_stats.png"
-    dark_violet "$work/final.png" "$fx" "$fy" || fail "the final statistics are not drawn ($(pixel "$work/final.png" "$fx" "$fy"))"
+    shoot_window final_stats 200 700
 else
     for _ in $(seq 1200); do level_shown "$next" && break; sleep 0.1; done
     level_shown "$next" || fail "the next level did not load; last trace:
 $(cat "$trace")"
-    # The debug key A announces an achievement: the pop-up comes down at the top.
-    xdotool key --window "$wid" a
-    for _ in $(seq 600); do [[ $(field popup) == 1 ]] && break; sleep 0.1; done
+    # The debug key A announces an achievement: the pop-up comes down at the top. The game acts
+    # on a key it saw held in one frame and released in the next, so the key is held a little
+    # longer at each try until the pop-up is there.
+    for hold in $(seq 20); do
+        xdotool keydown a
+        sleep "$(awk -v h="$hold" 'BEGIN { print h / 10 }')"
+        xdotool keyup a
+        for _ in $(seq 30); do [[ $(field popup) == 1 ]] && break 2; sleep 0.1; done
+    done
     [[ $(field popup) == 1 ]] || fail "the key A brought no pop-up; last trace:
 $(cat "$trace")"
-    read -r qx qy <<<"$(window_xy 520 110)"
-    for _ in $(seq 100); do
-        shoot "$work/popup.png"
-        dark_violet "$work/popup.png" "$qx" "$qy" && break
-        sleep 0.1
-    done
-    cp "$work/popup.png" "$shot_dir/popup_achievement.png"
-    dark_violet "$work/popup.png" "$qx" "$qy" || fail "the pop-up is not drawn ($(pixel "$work/popup.png" "$qx" "$qy"))"
+    shoot_window popup_achievement 520 110
 fi
 
 close_game "$closer"
