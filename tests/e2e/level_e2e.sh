@@ -20,6 +20,11 @@ export ALSOFT_DRIVERS=null KX_FATAL_ANSWER=cancel
 trace=$work/trace.txt
 mkdir -p "$shot_dir"
 
+golden() { # file x y: a golden rim
+    local r g b
+    read -r r g b <<<"$(pixel "$@")" || return 1
+    (( r > 170 && g > 120 && b < 150 && r > b + 60 ))
+}
 dark_violet() { # file x y: the dark glass of the game's windows
     local r g b
     read -r r g b <<<"$(pixel "$@")" || return 1
@@ -75,18 +80,19 @@ for _ in $(seq 1200); do [[ $(field stats) != none && -n $(field stats) ]] && br
 $(cat "$trace")"
 read -r ox oy scale <<<"$(field mapping)"
 window_xy() { awk -v ox="$ox" -v oy="$oy" -v s="$scale" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", ox + x * s, oy + y * s }'; }
-# shoot_window NAME X Y: screenshots until the window's dark glass shows at the virtual point
-# (X, Y) once it has faded in; the last one is kept as SHOT_DIR/NAME.png.
+# shoot_window NAME X Y [LOOK]: screenshots until the window shows LOOK (dark_violet, its dark
+# glass, by default) at the virtual point (X, Y) once it has faded in; the last one is kept as
+# SHOT_DIR/NAME.png.
 shoot_window() {
-    local x y
+    local x y look=${4:-dark_violet}
     read -r x y <<<"$(window_xy "$2" "$3")"
     for _ in $(seq 100); do
         shoot "$work/$1.png"
-        dark_violet "$work/$1.png" "$x" "$y" && break
+        "$look" "$work/$1.png" "$x" "$y" && break
         sleep 0.1
     done
     cp "$work/$1.png" "$shot_dir/$1.png"
-    dark_violet "$work/$1.png" "$x" "$y" || fail "$1 is not drawn ($(pixel "$work/$1.png" "$x" "$y"))"
+    "$look" "$work/$1.png" "$x" "$y" || fail "$1 is not drawn ($(pixel "$work/$1.png" "$x" "$y"))"
 }
 # Its pane of dark glass round the button.
 shoot_window "level_stats_$level" 330 520
@@ -131,7 +137,8 @@ $(cat "$trace")"
     done
     [[ $(field popup) == 1 ]] || fail "the key A brought no pop-up; last trace:
 $(cat "$trace")"
-    shoot_window popup_achievement 520 110
+    # The golden rim on the left of its pane.
+    shoot_window popup_achievement 288 74 golden
 fi
 
 close_game "$closer"
