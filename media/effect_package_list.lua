@@ -45,4 +45,7 @@ filelist = {
     { name = "movie_gate_fx", filename = "effects/movie_gate_fx.xml" },
     { name = "popup_glow_fx", filename = "effects/popup_glow_fx.xml" },
     { name = "popup_shine_fx", filename = "effects/popup_shine_fx.xml" },
+    { name = "big_star_shine_fx", filename = "effects/big_star_shine_fx.xml" },
+    { name = "big_star_glow_fx", filename = "effects/big_star_glow_fx.xml" },
+    { name = "stat_bar_end_fx", filename = "effects/stat_bar_end_fx.xml" },
 }

@@ -28,6 +28,9 @@ filelist = {
     { name = "ui_panels_sprites", filename = "images/ui_panels_sprites.lua" },
     { name = "popup_achievement_png", filename = "images/popup_achievement.png" },
     { name = "popup_achievement_sprites", filename = "images/popup_achievement_sprites.lua" },
+    { name = "stats_png", filename = "images/stats.png" },
+    { name = "stats_sprites", filename = "images/stats_sprites.lua" },
+    { name = "big_star_sprites", filename = "images/big_star_sprites.lua" },
     -- the title banner, drawn from title/lm2.imagegen
     { name = "lm2_image", filename = "images/lm2.png" },
     { name = "lm2_sprites", filename = "images/lm2_sprites.lua" },

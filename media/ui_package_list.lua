@@ -15,4 +15,7 @@ filelist = {
     { name = "hint_window_dark_ui", filename = "ui/hint_window_dark.lua" },
     -- the glow over the level screen's panel
     { name = "panel_hotspot_animation_sprites", filename = "ui/panel_hotspot_animation.lua" },
+    { name = "level_stats_ui", filename = "ui/level_stats.lua" },
+    { name = "level_stats_relax_ui", filename = "ui/level_stats_relax.lua" },
+    { name = "final_stats_campaign_ui", filename = "ui/final_stats_campaign.lua" },
 }

@@ -9,3 +9,7 @@ number = { font = "font_points_fnt", xcoeff = 0, halign = 2, valign = 1, color =
 item = { font = "font03_fnt", xcoeff = 0, halign = 1, valign = 1, color = {236, 232, 255, 255} }
 entry = { font = "font03_fnt", xcoeff = 0, halign = 1, valign = 1, color = {255, 244, 214, 255} }
 small_button = { font = "font03_fnt", xcoeff = 0, halign = 1, valign = 1, color = {255, 255, 255, 255} }
+statCaption = { font = "font03_fnt", xcoeff = 0, halign = 0, valign = 1, color = {214, 203, 255, 255} }
+statValue = { font = "font03_fnt", xcoeff = 0, halign = 2, valign = 1, color = {255, 215, 106, 255} }
+finalCaption = { font = "font03_fnt", xcoeff = 0, halign = 2, valign = 1, color = {214, 203, 255, 255} }
+finalValue = { font = "font03_fnt", xcoeff = 0, halign = 0, valign = 1, color = {255, 215, 106, 255} }

@@ -12,11 +12,6 @@ start_xvfb 1024 768
 mkdir -p "$shot_dir"
 export ALSOFT_DRIVERS=null
 
-shoot() { import -window root "$1" 2>/dev/null; }
-pixel() { # file x y -> "r g b"
-    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- |
-        sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
-}
 bright() { # file x y: a pale, lit pixel
     local r g b
     read -r r g b <<<"$(pixel "$@")" || return 1

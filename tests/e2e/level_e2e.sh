@@ -1,24 +1,41 @@
 #!/usr/bin/env bash
 # The first campaign level played to its end by real clicks, under Xvfb:
-#   level_e2e.sh GAME CLOSER PLAYER
+#   level_e2e.sh GAME CLOSER PLAYER SHOT_DIR [LEVEL NEXT]
 # The game starts the level after the logos (--test-level, its field seeded) and writes what a
 # player sees after every move (--trace); PLAYER reads that, picks the next click from the live
 # grid (or the button that closes a hint, or the click that ends the preview), and xdotool
 # clicks it on the game's window: button down, a moment, button up. The level completes, its
-# stars are recorded in profile0.dat, and the next level loads.
+# stars are recorded in profile0.dat and its statistics window shows; its button (pressed with
+# xdotool) leads on to NEXT: the next level (TYPE EPISODE LEVEL, by default "0 1 2", where the
+# debug key A then brings the achievement pop-up) or "final", the episode's movie and the final
+# statistics after the last level there is. LEVEL is c_1_1 by default. Screenshots go to
+# SHOT_DIR.
 set -euo pipefail
-game=$1 closer=$2 player=$3
+game=$1 closer=$2 player=$3 shot_dir=$4 level=${5:-c_1_1} next=${6:-"0 1 2"}
+episode=${level#c_} episode=${episode%_*} number=${level##*_}
 
 source "$(dirname "$0")/../support/game_session.sh"
 start_xvfb 1024 768
 export ALSOFT_DRIVERS=null KX_FATAL_ANSWER=cancel
 trace=$work/trace.txt
+mkdir -p "$shot_dir"
+
+golden() { # file x y: a golden rim
+    local r g b
+    read -r r g b <<<"$(pixel "$@")" || return 1
+    (( r > 170 && g > 120 && b < 150 && r > b + 60 ))
+}
+dark_violet() { # file x y: the dark glass of the game's windows
+    local r g b
+    read -r r g b <<<"$(pixel "$@")" || return 1
+    (( b > r && b > g && r < 90 && g < 90 ))
+}
 
 frame() { sed -n 's/^frame //p' "$trace" 2>/dev/null || true; }
 level_shown() { grep -q "^level $1\$" "$trace" 2>/dev/null; }
 
 cd "$(dirname "$game")"
-start_game "$game" --test-level c_1_1 --seed 7 --trace "$trace"
+start_game "$game" --test-level "$level" --seed 7 --trace "$trace"
 
 # The level screen after the logos and its loading.
 echo "waiting for the level screen" >&2
@@ -52,17 +69,79 @@ done
 echo "$SECONDS s: completed" >>"$work/moves.log"
 
 # The result is in the profile at once: the level opened, with its stars.
-read -r _ opened _ stars <<<"$("$player" record 1 1)" || fail "profile0.dat could not be read"
+read -r _ opened _ stars <<<"$("$player" record "$episode" "$number")" || fail "profile0.dat could not be read"
 [[ $opened == 1 ]] || fail "the level is not recorded as opened"
 (( stars >= 1 && stars <= 3 )) || fail "the level is recorded with $stars stars"
 
-# And the game goes on with the next level, a few seconds of game time later.
-echo "waiting for the next level" >&2
-until level_shown "0 1 2"; do
+# The statistics window opens a few seconds of game time later (a loaded machine draws few
+# frames a second).
+field() { sed -n "s/^$1 //p" "$trace" 2>/dev/null || true; }
+for _ in $(seq 1200); do [[ $(field stats) != none && -n $(field stats) ]] && break; sleep 0.1; done
+[[ $(field stats) != none ]] || fail "the statistics window did not show; last trace:
+$(cat "$trace")"
+read -r ox oy scale <<<"$(field mapping)"
+window_xy() { awk -v ox="$ox" -v oy="$oy" -v s="$scale" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", ox + x * s, oy + y * s }'; }
+# shoot_window NAME X Y [LOOK]: screenshots until the window shows LOOK (dark_violet, its dark
+# glass, by default) at the virtual point (X, Y) once it has faded in; the last one is kept as
+# SHOT_DIR/NAME.png.
+shoot_window() {
+    local x y look=${4:-dark_violet}
+    read -r x y <<<"$(window_xy "$2" "$3")"
+    for _ in $(seq 100); do
+        shoot "$work/$1.png"
+        "$look" "$work/$1.png" "$x" "$y" && break
+        sleep 0.1
+    done
+    cp "$work/$1.png" "$shot_dir/$1.png"
+    "$look" "$work/$1.png" "$x" "$y" || fail "$1 is not drawn ($(pixel "$work/$1.png" "$x" "$y"))"
+}
+# Its pane of dark glass round the button.
+shoot_window "level_stats_$level" 330 520
+
+# Its button first shows the whole window, then leads on: pressed until the game goes on.
+read -r bx by <<<"$(field stats)"
+read -r bx by <<<"$(window_xy "$bx" "$by")"
+presses=0
+for _ in $(seq 240); do
+    [[ $(field level) != "0 $episode $number" || $(field final) == 1 ]] && break
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    sleep 0.1
+    if [[ $(field stats) != none ]]; then
+        xdotool mousemove --window "$wid" "$bx" "$by" mousedown 1
+        sleep 0.08
+        xdotool mouseup 1
+        presses=$((presses + 1))
+    fi
+    seen=$(frame)
+    for _ in $(seq 20); do [[ $(frame) != "$seen" ]] && break; sleep 0.05; done
 done
+echo "$SECONDS s: continue pressed $presses times" >>"$work/moves.log"
+
+if [[ $next == final ]]; then
+    # The last level of the game's levels: the episode's movie plays, then the final statistics.
+    for _ in $(seq 1200); do [[ $(field final) == 1 ]] && break; sleep 0.1; done
+    [[ $(field final) == 1 ]] || fail "the final statistics did not show; last trace:
+$(cat "$trace")"
+    [[ $(field level) == "0 $episode $number" ]] || fail "a level loaded after the last one: $(field level)"
+    shoot_window final_stats 200 700
+else
+    for _ in $(seq 1200); do level_shown "$next" && break; sleep 0.1; done
+    level_shown "$next" || fail "the next level did not load; last trace:
+$(cat "$trace")"
+    # The debug key A announces an achievement: the pop-up comes down at the top. The game acts
+    # on a key it saw held in one frame and released in the next, so the key is held a little
+    # longer at each try until the pop-up is there.
+    for hold in $(seq 20); do
+        xdotool keydown a
+        sleep "$(awk -v h="$hold" 'BEGIN { print h / 10 }')"
+        xdotool keyup a
+        for _ in $(seq 30); do [[ $(field popup) == 1 ]] && break 2; sleep 0.1; done
+    done
+    [[ $(field popup) == 1 ]] || fail "the key A brought no pop-up; last trace:
+$(cat "$trace")"
+    # The golden rim on the left of its pane.
+    shoot_window popup_achievement 288 74 golden
+fi
 
 close_game "$closer"
-echo "PASS ($clicks clicks, $stars stars, $SECONDS s)"
+echo "PASS ($clicks clicks, $stars stars, $presses presses, $SECONDS s)"
 cat "$work/moves.log"

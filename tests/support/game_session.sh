@@ -16,6 +16,13 @@ fail() {
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 
+# Screenshots of the whole X screen and their pixels.
+shoot() { import -window root "$1" 2>/dev/null; }
+pixel() { # file x y -> "r g b"
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- |
+        sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+
 find_windows() { xdotool search --name '^Lumorra 2$' 2>/dev/null || true; }
 
 # The waits below have no count of their own: a loaded machine may take long for any step, and

@@ -45,13 +45,16 @@ const Phase PHASES[] = {
     {"level-hints", {"closeCurrentHint"}}, // the level screen's hints, built first
     {"level", {"loadNextLevel", "togglePreviewMode", "toggleClickableMode", "enableClickableMode",
                "disableClickableMode", "restartLevel", "skipLevel", "showInGameMenu", "showLevelSelectWindow",
-               "showBackground", "skipCurrentMovieAnimation"}},
+               "showBackground", "skipCurrentMovieAnimation", "closeStatsWindowRegular", "closeStatsWindowRelax"}},
 };
 // The stage each script loads in; a script not listed loads with the engine's commands only.
 const std::map<std::string, std::string> SCRIPT_PHASES = {
     {"ui_gallery_ui", "gallery"},
     {"hint_window_ui", "level-hints"},
     {"hint_window_dark_ui", "level-hints"},
+    {"level_stats_ui", "level"},
+    {"level_stats_relax_ui", "level"},
+    {"final_stats_campaign_ui", "level"},
     {"ingame_interface_ui", "level"},
     {"ingame_menu_ui", "level"},
     {"logic_lvl_campaign_ui", "level"},
@@ -644,8 +647,8 @@ end
          "{ events = { { element = 'b', slot = 'clicked', command = 'show:Nobody' } } })",
          "show and hide need one widget named Nobody"},
         {"W = window('W', { { id = 'b', class = 'UIButton' } }, "
-         "{ events = { { element = 'b', slot = 'clicked', command = 'loadCampaignLevel:1,1' } } })",
-         "command 'loadCampaignLevel:1,1' is not registered"},
+         "{ events = { { element = 'b', slot = 'clicked', command = 'startNothing:MainMenu' } } })",
+         "command 'startNothing:MainMenu' is not registered"},
         {"W = window('W', { { id = 'b', class = 'UIButton' } }, "
          "{ events = { { element = 'b', slot = 'clicked', command = 'x' } } })",
          "command 'x' is not registered"},

@@ -1,6 +1,10 @@
 #include "states/level_statistics.h"
 
-std::unique_ptr<LevelStatistics> createLevelStatistics(GameLevel&, GameField&)
+#include "states/level_stats.h"
+
+std::unique_ptr<LevelStatistics> createLevelStatistics(GameLevel& level, GameField& field)
 {
-    return nullptr;
+    auto stats = std::make_unique<LevelStats>(field, level);
+    stats->init();
+    return stats;
 }

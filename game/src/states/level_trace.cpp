@@ -12,6 +12,8 @@
 #include "math/vector2.h"
 #include "states/game_level.h"
 #include "states/level_hints.h"
+#include "states/popup_achievement.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
 namespace {
@@ -28,6 +30,26 @@ bool hintCloseButton(GameLevel& level, KX::Vector2& centre)
         return false;
     centre = button->absolutePosition() + button->contentSize() * 0.5f;
     return true;
+}
+
+bool shownRoot(const char* name)
+{
+    const KX::UIWidget* window = KX::UIManager::instance ? KX::UIManager::instance->findInRoots(name) : nullptr;
+    return window && window->mVisible;
+}
+
+// The button of the level-complete window that is up, in virtual pixels.
+bool statsContinueButton(KX::Vector2& centre)
+{
+    for (auto [window, button] : {std::pair{"LevelStats", "statsContinue"}, std::pair{"LevelStatsRelax", "relaxContinue"}}) {
+        KX::UIWidget* root = shownRoot(window) ? KX::UIManager::instance->findInRoots(window) : nullptr;
+        KX::UIWidget* widget = root ? root->findChild<KX::UIWidget>(button) : nullptr;
+        if (widget) {
+            centre = widget->absolutePosition() + widget->contentSize() * 0.5f;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -57,6 +79,15 @@ std::string LevelTrace::describe(GameLevel& level)
         text += KX::formatString("close %.1f %.1f\n", close.x, close.y);
     else
         text += "close none\n";
+    // The end of the level: the level-complete window's button, the final statistics, the
+    // achievement pop-up (1 while shown).
+    KX::Vector2 next;
+    if (statsContinueButton(next))
+        text += KX::formatString("stats %.1f %.1f\n", next.x, next.y);
+    else
+        text += "stats none\n";
+    text += KX::formatString("final %i\n", shownRoot("FinalStatsCampaign") ? 1 : 0);
+    text += KX::formatString("popup %i\n", gPopupAchievement && gPopupAchievement->mWindow->mVisible ? 1 : 0);
     // A moving field is left out: the file changes only when there is something to act on.
     if (!settled(level)) {
         text += "grid moving\n";

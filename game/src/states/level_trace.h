@@ -15,6 +15,9 @@ class GameLevel;
 //   level TYPE EPISODE LEVEL
 //   state PREVIEW CLICKABLE COMPLETE RECORDED   0 or 1 each
 //   close X Y               the hint's close button (virtual pixels), or "close none"
+//   stats X Y               the level-complete window's button (virtual pixels), or "stats none"
+//   final F                 1 while the final statistics show
+//   popup P                 1 while the achievement pop-up shows
 //   grid W H ORIGINX ORIGINY CELL, or "grid moving" while the field is not at rest
 //   H rows of W cells: the chip's colour group 0-5 (or "." for none), then the solidity 1-3
 class LevelTrace {
