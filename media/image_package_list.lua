@@ -28,6 +28,8 @@ filelist = {
     { name = "ui_panels_sprites", filename = "images/ui_panels_sprites.lua" },
     { name = "popup_achievement_png", filename = "images/popup_achievement.png" },
     { name = "popup_achievement_sprites", filename = "images/popup_achievement_sprites.lua" },
+    { name = "menu_png", filename = "images/menu.png" },
+    { name = "menu_sprites", filename = "images/menu_sprites.lua" },
     -- the title banner, drawn from title/lm2.imagegen
     { name = "lm2_image", filename = "images/lm2.png" },
     { name = "lm2_sprites", filename = "images/lm2_sprites.lua" },

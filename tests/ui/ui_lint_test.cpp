@@ -41,10 +41,23 @@ struct Phase {
 const Phase PHASES[] = {
     {"engine", {}}, // the UI manager's show, showForcibly, hide and hideForcibly only
     {"gallery", {"galleryLog"}}, // the debug gallery's own
+    // the game application's and the state manager's, then the main menu's
+    {"menu", {"openUrl", "setState", "showCampaignLvlSelectWindow", "showPuzzleLvlSelectWindow", "playCampaignGame",
+              "playRelax", "playNotRelax", "createProfile", "showProfilesWindow", "deleteProfile", "changeProfile",
+              "clearProfileTextEdit", "askForProfileDeletion", "saveSettings", "updateOptionsWindow", "shutdown",
+              "loadCampaignLevel", "loadPuzzleLevel", "playUnlimitedGame", "loadQueuedLevelAndContinue",
+              "loadQueuedLevelFromBeginning"}},
 };
 // The stage each script loads in; a script not listed loads with the engine's commands only.
 const std::map<std::string, std::string> SCRIPT_PHASES = {
     {"ui_gallery_ui", "gallery"},
+    {"main_menu_ui", "menu"},
+    {"achievements_window_ui", "menu"},
+    {"achiev_desc_window_ui", "menu"},
+    {"level_select_ui", "menu"},
+    {"profiles_window_ui", "menu"},
+    {"options_window_ui", "menu"},
+    {"menu_dialogs_ui", "menu"},
 };
 // The signals a class keeps; an event on any other slot, or on a class not listed, connects
 // nothing.
@@ -630,8 +643,8 @@ end
          "{ events = { { element = 'b', slot = 'clicked', command = 'show:Nobody' } } })",
          "show and hide need one widget named Nobody"},
         {"W = window('W', { { id = 'b', class = 'UIButton' } }, "
-         "{ events = { { element = 'b', slot = 'clicked', command = 'setState:MainMenu' } } })",
-         "command 'setState:MainMenu' is not registered"},
+         "{ events = { { element = 'b', slot = 'clicked', command = 'notACommand:MainMenu' } } })",
+         "command 'notACommand:MainMenu' is not registered"},
         {"W = window('W', { { id = 'b', class = 'UIButton' } }, "
          "{ events = { { element = 'b', slot = 'clicked', command = 'x' } } })",
          "command 'x' is not registered"},
