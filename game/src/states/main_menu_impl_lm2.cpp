@@ -63,6 +63,14 @@ KX::UIWidget* requiredWindow(const std::string& name)
     return window;
 }
 
+// Entering a state tells the UI controller the top window changed, which ends a press or a
+// keyboard focus in progress: a window already in the state is left alone.
+void hideDescription(KX::UIWidget& window)
+{
+    if (window.mVisible)
+        window.hideForcibly();
+}
+
 KX::UIWidget* rootOf(KX::UIWidget* widget)
 {
     while (widget->mParent)
@@ -328,7 +336,7 @@ void MainMenuImplLM2::showAchievementDescription()
         mouse = device.mVirtualPosition;
     }
     if (!(mAchievementsWindow->mTransparency > 0.0f)) {
-        mAchievementDescWindow->hideForcibly();
+        hideDescription(*mAchievementDescWindow);
         return;
     }
     const float mx = float(mouse.x);
@@ -346,7 +354,7 @@ void MainMenuImplLM2::showAchievementDescription()
             hovered = i;
     }
     if (hovered < 0) {
-        mAchievementDescWindow->hideForcibly();
+        hideDescription(*mAchievementDescWindow);
         return;
     }
     ProfileRecord* record = currentRecord();
@@ -377,7 +385,8 @@ void MainMenuImplLM2::showAchievementDescription()
     if (box.y + ICON_SIZE + size.y > screenHeight)
         y = box.y - size.y;
     mAchievementDescWindow->mPosition = KX::Vector2(x, y);
-    mAchievementDescWindow->showForcibly();
+    if (!mAchievementDescWindow->mVisible)
+        mAchievementDescWindow->showForcibly();
 }
 
 int MainMenuImplLM2::openedEpisodeCount(int gameType)

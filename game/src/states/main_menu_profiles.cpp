@@ -242,6 +242,9 @@ void MainMenuImplLM2::changeProfile()
         return;
     if (KX::UILabel* item = mProfilesList->selectedItem()) {
         gGameProperties->changeProfile(item->mText);
+        // The list names the new current profile at once, so a game that ends without its
+        // shut-down comes back with the player who was chosen.
+        gGameProperties->writeProfileList();
         updateUserName();
     }
 }
