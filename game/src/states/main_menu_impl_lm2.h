@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -131,9 +130,6 @@ public:
     bool mIntroSoundPlayed = false;
     float mVolumePreviewTimer = 0.0f;
     float mPreviewedSoundVolume = 0.0f;
-    // Set by the level state once it is loaded: marks every level hint not shown, for the
-    // profile that a profile change brings in.
-    std::function<void()> mProfileHintsReset;
 
 private:
     void startIntro(int relaxMode);

@@ -236,8 +236,6 @@ void MainMenuImplLM2::changeProfile()
     // The profile being left keeps what it gained.
     gGameProperties->writeProfileList();
     gGameProperties->writeProfile();
-    if (mProfileHintsReset)
-        mProfileHintsReset();
     if (!mProfilesList)
         return;
     if (KX::UILabel* item = mProfilesList->selectedItem()) {
