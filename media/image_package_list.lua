@@ -41,4 +41,10 @@ filelist = {
     { name = "wallmask_top_right_png", filename = "images/wallmask_top_right.png" },
     { name = "wallmask_bottom_left_png", filename = "images/wallmask_bottom_left.png" },
     { name = "wallmask_bottom_right_png", filename = "images/wallmask_bottom_right.png" },
+    { name = "level_screen_png", filename = "images/level_screen.png" },
+    { name = "level_screen_sprites", filename = "images/level_screen_sprites.lua" },
+    { name = "gui_sprites", filename = "images/gui_sprites.lua" },
+    { name = "liquid_sprites", filename = "images/liquid_sprites.lua" },
+    { name = "liquid_back_sprite", filename = "images/liquid_back_sprite.lua" },
+    { name = "flask_hotspot_sprites", filename = "images/flask_hotspot_sprites.lua" },
 }

@@ -11,4 +11,15 @@ filelist = {
     { name = "profiles_window_ui", filename = "ui/profiles_window.lua" },
     { name = "options_window_ui", filename = "ui/options_window.lua" },
     { name = "menu_dialogs_ui", filename = "ui/menu_dialogs.lua" },
+    { name = "ingame_interface_ui", filename = "ui/ingame_interface.lua" },
+    { name = "ingame_menu_ui", filename = "ui/ingame_menu.lua" },
+    { name = "logic_lvl_campaign_ui", filename = "ui/logic_lvl_campaign.lua" },
+    { name = "logic_lvl_puzzle_ui", filename = "ui/logic_lvl_puzzle.lua" },
+    { name = "out_of_time_wnd_ui", filename = "ui/out_of_time_wnd.lua" },
+    { name = "ingame_restart_btn_ui", filename = "ui/ingame_restart_btn.lua" },
+    { name = "skip_movie_btn_ui", filename = "ui/skip_movie_btn.lua" },
+    { name = "hint_window_ui", filename = "ui/hint_window.lua" },
+    { name = "hint_window_dark_ui", filename = "ui/hint_window_dark.lua" },
+    -- the glow over the level screen's panel
+    { name = "panel_hotspot_animation_sprites", filename = "ui/panel_hotspot_animation.lua" },
 }

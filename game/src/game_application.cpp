@@ -1,6 +1,7 @@
 #include "game_application.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/function.h"
 #include "core/lex_binded_function_manager.h"
@@ -8,6 +9,7 @@
 #include "core/log_system.h"
 #include "core/memory_tracker.h"
 #include "core/profiler.h"
+#include "core/random.h"
 #include "core/string_utils.h"
 #include "core/timer_manager.h"
 #include "input/input_manager.h"
@@ -25,7 +27,10 @@
 #include "render/sprite_manager.h"
 #include "script/config_manager.h"
 #include "sound_system/sound_manager.h"
+#include "states/game_level.h"
 #include "states/game_state_manager.h"
+#include "states/level_trace.h"
+#include "states/logo_game_state.h"
 #include "states/movie.h"
 #include "states/popup_achievement.h"
 #include "textures/texture_manager.h"
@@ -142,6 +147,30 @@ void GameApplication::create()
 
     if (mShowUIGallery)
         mGallery = std::make_unique<UIGallery>();
+    if (!mTestLevel.empty())
+        startTestLevelAfterLogos();
+}
+
+void GameApplication::startTestLevelAfterLogos()
+{
+    LevelInfo level;
+    char letter = 0;
+    int episode = 0, number = 0;
+    if (std::sscanf(mTestLevel.c_str(), "%c_%d_%d", &letter, &episode, &number) != 3) {
+        KX::logLine("--test-level: '%s' is no level name like c_1_1", mTestLevel.c_str());
+        return;
+    }
+    level.mGameType = letter == 'p' ? GAME_TYPE_PUZZLE : letter == 'u' ? GAME_TYPE_UNLIMITED : GAME_TYPE_CAMPAIGN;
+    level.mMovieMode = level.mGameType == GAME_TYPE_CAMPAIGN ? 0 : 1;
+    level.mEpisode = episode;
+    level.mLevel = number;
+    level.mFreshStart = 1;
+    level.mColorCount = level.mGameType == GAME_TYPE_UNLIMITED ? 3 : -1;
+    const unsigned seed = mTestSeed;
+    mStateManager->mLogoState->mOnFinished = [level, seed] {
+        KX::srand(seed);
+        GameLevel::start(level, false);
+    };
 }
 
 void GameApplication::destroy()
@@ -189,6 +218,8 @@ void GameApplication::update()
         IGameState* state = mStateManager->currentState();
         if (state && state->mLoaded)
             state->update(dt);
+        if (mTrace && state == mStateManager->mGameLevel)
+            mTrace->update(*mStateManager->mGameLevel);
     }
     if (mInputManager->mKeyStates) {
         if (mInputManager->wasKeyReleased(platform::VK_F11))

@@ -7,6 +7,7 @@
 #include "states/ui_gallery.h"
 
 class GameStateManager;
+class LevelTrace;
 class Movie;
 class PopupAchievement;
 
@@ -46,6 +47,11 @@ public:
     // Debug: show the widget gallery window (the switch --ui-gallery).
     bool mShowUIGallery = false;
     std::unique_ptr<UIGallery> mGallery;
+    // Test switches: after the logos, the level of this script name ("c_1_1") starts at once,
+    // the field's random numbers seeded; the trace file follows it (LevelTrace).
+    std::string mTestLevel;
+    unsigned mTestSeed = 1;
+    std::unique_ptr<LevelTrace> mTrace;
 
     std::unique_ptr<GameStateManager> mStateManager;
     std::unique_ptr<KX::Font> mOverlayFont;
@@ -61,6 +67,7 @@ public:
     KX::UIFont* mSmallFont = nullptr;
 
 private:
+    void startTestLevelAfterLogos();
     float stateDt() const;
     void renderOverlay();
     void presentFrame();

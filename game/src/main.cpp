@@ -6,6 +6,7 @@
 #include "core/crash_handler.h"
 #include "files/file_system.h"
 #include "game_application.h"
+#include "states/level_trace.h"
 #include "player/game_properties.h"
 #include "input/input_manager.h"
 #include "window/main_window.h"
@@ -24,8 +25,18 @@ int main(int argc, char** argv)
     gGameProperties->init(false); // the profile list and the current profile's settings only
 
     auto* game = new GameApplication();
-    // A debug switch; the game itself takes no arguments.
-    game->mShowUIGallery = argc > 1 && std::strcmp(argv[1], "--ui-gallery") == 0;
+    // Debug and test switches; the game itself takes no arguments.
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--ui-gallery") == 0)
+            game->mShowUIGallery = true;
+        else if (std::strcmp(argv[i], "--test-level") == 0 && hasValue)
+            game->mTestLevel = argv[++i];
+        else if (std::strcmp(argv[i], "--seed") == 0 && hasValue)
+            game->mTestSeed = unsigned(std::strtoul(argv[++i], nullptr, 10));
+        else if (std::strcmp(argv[i], "--trace") == 0 && hasValue)
+            game->mTrace = std::make_unique<LevelTrace>(argv[++i]);
+    }
     Application* application = game;
     gApplication = application;
 

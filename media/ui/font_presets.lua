@@ -8,3 +8,4 @@ small = { font = "small_font_fnt", xcoeff = 0, halign = 0, valign = 0, color = {
 number = { font = "font_points_fnt", xcoeff = 0, halign = 2, valign = 1, color = {255, 215, 106, 255} }
 item = { font = "font03_fnt", xcoeff = 0, halign = 1, valign = 1, color = {236, 232, 255, 255} }
 entry = { font = "font03_fnt", xcoeff = 0, halign = 1, valign = 1, color = {255, 244, 214, 255} }
+small_button = { font = "font03_fnt", xcoeff = 0, halign = 1, valign = 1, color = {255, 255, 255, 255} }

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The main menu under Xvfb, driven with the mouse and keys as a player would:
-#   menu_e2e.sh GAME SHOT_DIR
+#   menu_e2e.sh GAME SHOT_DIR PLAYER
 # On a 1024 x 768 screen (full screen: window pixels are virtual pixels): the first start's name
-# prompt is cleared and a name typed, the options open and the music volume is dragged down and
-# saved, the campaign starts through the relax question and the intro, and Quit ends the game
-# with status 0; the saved files hold the name and the volume. Leaves screenshots in SHOT_DIR.
+# prompt is cleared and a name typed, the options open and the music volume is moved and saved,
+# the campaign starts through the relax question and the intro, the first level is played to
+# its end by PLAYER (the level end-to-end test's player, on the trace the game writes), the
+# in-game menu leads back to the main menu, and Quit ends the game with status 0; the saved
+# files hold the name, the volume and the level's stars. Leaves screenshots in SHOT_DIR.
 set -euo pipefail
-game=$1 shot_dir=$2
+game=$1 shot_dir=$2 player=$3
 
 source "$(dirname "$0")/../support/game_session.sh"
+source "$(dirname "$0")/../support/level_play.sh"
 start_xvfb 1024 768
 mkdir -p "$shot_dir"
-export ALSOFT_DRIVERS=null
+export ALSOFT_DRIVERS=null KX_FATAL_ANSWER=cancel
+trace=$work/trace.txt
 
 shoot() { import -window root "$1" 2>/dev/null; }
 pixel() { # x y -> "r g b" of the screen now
@@ -35,6 +39,11 @@ knob_between() { # from to
     x=$(music_knob_x)
     [[ -n $x ]] && (( x >= $1 && x <= $2 ))
 }
+bright_at() { # a pale, lit pixel
+    local r g b
+    read -r r g b <<<"$(pixel "$1" "$2")" || return 1
+    (( r > 180 && g > 170 && b > 200 ))
+}
 dark_at() {
     local r g b
     read -r r g b <<<"$(pixel "$1" "$2")" || return 1
@@ -55,9 +64,9 @@ await() {
 }
 
 # The game reads the keys and the mouse once a frame, so a press counts only when a frame saw
-# it down and a later one saw it up. The menu movie's gem at (120, 300) moves all the time: two
-# changes of its corner of the screen after an action mean a frame drawn after that frame began.
-region() { import -window root -crop 80x90+80+250 +repage rgb:- 2>/dev/null | md5sum; }
+# it down and a later one saw it up. Its movies move all the time: two changes of the screen
+# after an action mean a frame drawn after that frame began.
+region() { import -window root rgb:- 2>/dev/null | md5sum; }
 frames() { # count
     local left=$1 last now
     last=$(region)
@@ -89,7 +98,7 @@ click() { # x y
 }
 
 cd "$(dirname "$game")"
-start_game "$game"
+start_game "$game" --trace "$trace"
 xdotool mousemove 1000 740
 
 # A first start: the menu asks for the player's name, its OK button at (302, 450).
@@ -129,8 +138,33 @@ await "the intro's fade to black" dark_at 512 384
 await "the lobby" isnt dark_at 512 384
 shoot "$shot_dir/menu_intro.png"
 
-# No level screen yet: the menu comes back once the intro has ended.
-await "the menu after the intro" button_at 430 268
+# The first level, played to its end; the game goes on with the next one.
+for _ in $(seq 1200); do
+    [[ -s $trace ]] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+    sleep 0.1
+done
+level_shown "0 1 1" || fail "the first level did not come up after the intro"
+play_level_to_end "$player"
+for _ in $(seq 1200); do level_shown "0 1 2" && break; sleep 0.1; done
+level_shown "0 1 2" || fail "the next level did not load; last trace:
+$(cat "$trace")"
+shoot "$shot_dir/menu_level.png"
+
+# Back through the in-game menu: a click ends the level's preview, then its button at the
+# top right opens it, then "Main menu".
+for _ in $(seq 20); do
+    grep -q "^state 0 1 " "$trace" && break
+    click 480 420
+done
+grep -q "^state 0 1 " "$trace" || fail "the next level stayed in its preview"
+click 958 28
+for _ in $(seq 600); do grep -q "^state 0 0 " "$trace" && break; sleep 0.1; done
+grep -q "^state 0 0 " "$trace" || fail "the in-game menu did not open"
+click 512 444
+await "the menu's movie" bright_at 820 150
+await "the menu's buttons" button_at 430 268
+shoot "$shot_dir/menu_back.png"
 click 512 640 # Quit
 for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$game_pid" 2>/dev/null && fail "Quit did not end the game"
@@ -153,4 +187,7 @@ music=$(od -An -t f4 -j 16 -N 4 "$folder/profile0.dat" | tr -d ' ')
 awk -v v="$music" 'BEGIN { exit !(v > 0.2 && v < 0.3) }' || fail "the saved music volume is $music"
 named=$(od -An -t u4 -j 24 -N 4 "$folder/profile0.dat" | tr -d ' ')
 [[ $named == 1 ]] || fail "the profile's name is not marked as set ($named)"
-echo "PASS"
+read -r _ opened _ stars <<<"$("$player" record 1 1)" || fail "profile0.dat could not be read"
+[[ $opened == 1 ]] || fail "the first level is not recorded as opened"
+(( stars >= 1 && stars <= 3 )) || fail "the first level is recorded with $stars stars"
+echo "PASS ($clicks clicks, $stars stars, $SECONDS s)"

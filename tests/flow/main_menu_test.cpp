@@ -103,6 +103,9 @@ protected:
         input.mKeyStates = std::make_unique<uint8_t[]>(2 * KX::InputManager::KEY_COUNT);
         mApp->mRenderSystem->init(std::make_unique<platform::RecordingDevice>(1024, 768, true), 1024, 768);
         mApp->create(); // a first run: one unnamed profile
+        // The recording level state stands in for the real one, which is never built here.
+        mApp->mStateManager->mStates.erase("GameLevel");
+        mApp->mStateManager->mGameLevel = nullptr;
         mLevel = new FakeLevel();
         mApp->mStateManager->addState(mLevel);
         mMenu = mApp->mStateManager->mMainMenu;

@@ -41,12 +41,17 @@ struct Phase {
 const Phase PHASES[] = {
     {"engine", {}}, // the UI manager's show, showForcibly, hide and hideForcibly only
     {"gallery", {"galleryLog"}}, // the debug gallery's own
-    // the game application's and the state manager's, then the main menu's
-    {"menu", {"openUrl", "setState", "showCampaignLvlSelectWindow", "showPuzzleLvlSelectWindow", "playCampaignGame",
+    {"game", {"openUrl", "setState"}}, // the game application's and the state manager's
+    // the main menu's, which loads before the level screen
+    {"menu", {"showCampaignLvlSelectWindow", "showPuzzleLvlSelectWindow", "playCampaignGame",
               "playRelax", "playNotRelax", "createProfile", "showProfilesWindow", "deleteProfile", "changeProfile",
               "clearProfileTextEdit", "askForProfileDeletion", "saveSettings", "updateOptionsWindow", "shutdown",
               "loadCampaignLevel", "loadPuzzleLevel", "playUnlimitedGame", "loadQueuedLevelAndContinue",
               "loadQueuedLevelFromBeginning"}},
+    {"level-hints", {"closeCurrentHint"}}, // the level screen's hints, built first
+    {"level", {"loadNextLevel", "togglePreviewMode", "toggleClickableMode", "enableClickableMode",
+               "disableClickableMode", "restartLevel", "skipLevel", "showInGameMenu", "showLevelSelectWindow",
+               "showBackground", "skipCurrentMovieAnimation"}},
 };
 // The stage each script loads in; a script not listed loads with the engine's commands only.
 const std::map<std::string, std::string> SCRIPT_PHASES = {
@@ -58,6 +63,15 @@ const std::map<std::string, std::string> SCRIPT_PHASES = {
     {"profiles_window_ui", "menu"},
     {"options_window_ui", "menu"},
     {"menu_dialogs_ui", "menu"},
+    {"hint_window_ui", "level-hints"},
+    {"hint_window_dark_ui", "level-hints"},
+    {"ingame_interface_ui", "level"},
+    {"ingame_menu_ui", "level"},
+    {"logic_lvl_campaign_ui", "level"},
+    {"logic_lvl_puzzle_ui", "level"},
+    {"out_of_time_wnd_ui", "level"},
+    {"ingame_restart_btn_ui", "level"},
+    {"skip_movie_btn_ui", "level"},
 };
 // The signals a class keeps; an event on any other slot, or on a class not listed, connects
 // nothing.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archives/object_factory.h"
+#include "core/engine_assert.h"
 #include "core/random.h"
 #include "core/stack_allocator.h"
 #include "field/chip.h"
@@ -17,12 +18,16 @@
 #include "files/file_system.h"
 #include "particles/particle_system.h"
 #include "platform/recording_device.h"
+#include "platform/window.h"
 #include "render/render_system.h"
 #include "render/sprite_manager.h"
 #include "script/config_manager.h"
 #include "textures/texture_manager.h"
+#include "ui/ui_font_manager.h"
 
-HeadlessEngine::HeadlessEngine(const std::string& mediaFolder, bool particles) : mSavedRoot(gDataRootPath)
+HeadlessEngine::HeadlessEngine(const std::string& mediaFolder, bool particles, Device device,
+                               const DeviceWrapper& wrap)
+    : mSavedRoot(gDataRootPath)
 {
     gDataRootPath = mediaFolder.empty() || mediaFolder.back() == '/' ? mediaFolder : mediaFolder + "/";
     mAllocators = std::make_unique<KX::EngineAllocators>();
@@ -36,7 +41,19 @@ HeadlessEngine::HeadlessEngine(const std::string& mediaFolder, bool particles) :
     mTextures = std::make_unique<KX::TextureManager>();
     mRenderSystem = std::make_unique<KX::RenderSystem>(&mWindow, nullptr);
     mRenderSystem->setTextureProvider(mTextures.get());
-    mRenderSystem->init(std::make_unique<platform::RecordingDevice>(), 1024, 768);
+    std::unique_ptr<platform::GraphicsDevice> graphics;
+    if (device == Device::OPENGL) {
+        mGLWindow = platform::createWindow("fieldplay", 0, 0, 1024, 768);
+        if (!mGLWindow)
+            KX_FATAL(("No OpenGL window: " + platform::lastError()).c_str());
+        graphics = platform::createOpenGLDevice(mGLWindow->nativeHandle(), 1024, 768);
+    } else {
+        graphics = std::make_unique<platform::RecordingDevice>();
+    }
+    if (graphics && wrap)
+        graphics = wrap(std::move(graphics));
+    mRenderSystem->init(std::move(graphics), 1024, 768);
+    mFonts = std::make_unique<KX::UIFontManager>();
     if (particles) {
         mFactory = std::make_unique<KX::ObjectFactory>();
         mParticles = std::make_unique<KX::ParticleSystem>();
@@ -48,9 +65,11 @@ HeadlessEngine::~HeadlessEngine()
     // The application's order: effects, sprites, textures, the render system, then files.
     mParticles.reset();
     mFactory.reset();
+    mFonts.reset();
     mSprites.reset();
     mTextures.reset();
     mRenderSystem.reset();
+    mGLWindow.reset();
     mConfig.reset();
     mFiles.reset();
     mAllocators.reset();
@@ -178,7 +197,7 @@ PlayResult FieldPlayer::play(const std::string& levelScript, unsigned seed, floa
     bool clicked = false;
     const int frames = int(maxSeconds / FRAME);
     for (int frame = 0; frame < frames; ++frame) {
-        if (field.isLevelComplete() || field.mPlayTime > field.mLevelTime + 4.0f)
+        if (field.isLevelOver())
             break;
         const bool timeLeft = field.mPlayTime <= field.mLevelTime;
         if (timeLeft && !clicked && settled() && chooseClick(mLevel.mCursor)) {
@@ -188,6 +207,8 @@ PlayResult FieldPlayer::play(const std::string& levelScript, unsigned seed, floa
             clicked = true;
         }
         field.update(FRAME);
+        if (mOnFrame)
+            mOnFrame(FRAME);
         clicked = false;
         result.mSeconds += FRAME;
         const ChipAppearence* now = field.mChipAppearences->current();

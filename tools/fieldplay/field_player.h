@@ -1,11 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/window_info.h"
 #include "field/standalone_level.h"
 #include "player/profile_record.h"
+
+namespace platform {
+class GraphicsDevice;
+class Window;
+}
 
 namespace KX {
 class ConfigManager;
@@ -16,29 +22,41 @@ class ParticleSystem;
 class RenderSystem;
 class SpriteManager;
 class TextureManager;
+class UIFontManager;
 }
 
 class GameField;
 
-// The engine's managers that a field needs, without a window or sound: the game's media from a
-// folder (its "data.kxp" and loose files), textures and sprites on a recording graphics device,
-// and optionally the particle system.
+// The engine's managers that a field needs, without sound: the game's media from a folder (its
+// "data.kxp" and loose files), textures and sprites on a recording graphics device or on OpenGL
+// in a hidden window, the UI fonts, and optionally the particle system.
 class HeadlessEngine {
 public:
-    HeadlessEngine(const std::string& mediaFolder, bool particles);
+    enum class Device { RECORDING, OPENGL };
+    // Puts something between the render system and the device (a recorder of what is drawn).
+    using DeviceWrapper =
+        std::function<std::unique_ptr<platform::GraphicsDevice>(std::unique_ptr<platform::GraphicsDevice>)>;
+
+    // OpenGL without a context to be had is a fatal report.
+    HeadlessEngine(const std::string& mediaFolder, bool particles, Device device = Device::RECORDING,
+                   const DeviceWrapper& wrap = {});
     ~HeadlessEngine();
     HeadlessEngine(const HeadlessEngine&) = delete;
     HeadlessEngine& operator=(const HeadlessEngine&) = delete;
 
+    KX::RenderSystem& renderSystem() { return *mRenderSystem; }
+
 private:
     std::string mSavedRoot;
     WindowInfo mWindow;
+    std::unique_ptr<platform::Window> mGLWindow;
     std::unique_ptr<KX::EngineAllocators> mAllocators;
     std::unique_ptr<KX::FileSystem> mFiles;
     std::unique_ptr<KX::ConfigManager> mConfig;
     std::unique_ptr<KX::SpriteManager> mSprites;
     std::unique_ptr<KX::TextureManager> mTextures;
     std::unique_ptr<KX::RenderSystem> mRenderSystem;
+    std::unique_ptr<KX::UIFontManager> mFonts;
     std::unique_ptr<KX::ObjectFactory> mFactory;
     std::unique_ptr<KX::ParticleSystem> mParticles;
 };
@@ -76,6 +94,10 @@ public:
 
     // The level descriptor of a script name; campaign episode -1 for other names.
     static LevelInfo levelOfScript(const std::string& levelScript);
+
+    GameField& field() { return *mField; }
+    // Called after every field update with its frame time (to drive the field's looks).
+    std::function<void(float)> mOnFrame;
 
 private:
     // The cell whose group the player would take; none when no group is left.

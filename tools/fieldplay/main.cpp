@@ -2,12 +2,18 @@
 // line of results per level and seed.
 //
 //   fieldplay [--media DIR] [--seed N | --seeds FIRST-LAST] [--max-seconds S] [--effects] LEVEL...
+//   fieldplay [--media DIR] [--seed N] --png FILE [--png-at S] LEVEL
 //
 // LEVEL is a level script name ("level_c_1_1_lua") or its short form ("c_1_1"); DIR is the
 // game's media folder, "./media/" by default (so run it from build/run). Each result is one line
 // "level=... seed=... won=0|1 time=... limit=... stars=... score=... groups=... misses=...
 // goals=cleared/total mixes=...", then "summary runs=... won=... lost=...". The exit status is 0
 // when every level was won with every seed, 1 when one was lost, 2 for bad arguments.
+//
+// With --png the level is played S seconds of field time (12 by default, appearances included)
+// with the game's field renderer on OpenGL (SDL's offscreen driver unless SDL_VIDEODRIVER says
+// otherwise), and that frame is written to FILE as a 1024 x 768 PNG; the exit status is 0 when
+// the file was written.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +21,7 @@
 #include <vector>
 
 #include "fieldplay/field_player.h"
+#include "fieldplay/field_shot.h"
 
 namespace {
 
@@ -22,13 +29,33 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: fieldplay [--media DIR] [--seed N | --seeds FIRST-LAST] [--max-seconds S] [--effects] "
-                 "LEVEL...\n");
+                 "LEVEL...\n"
+                 "       fieldplay [--media DIR] [--seed N] --png FILE [--png-at S] LEVEL\n");
     return 2;
 }
 
 std::string scriptName(const std::string& level)
 {
     return level.rfind("level_", 0) == 0 ? level : "level_" + level + "_lua";
+}
+
+// The level played for `seconds` with its looks, that frame written as a PNG.
+int shoot(const std::string& media, const std::string& level, unsigned seed, float seconds, const std::string& path)
+{
+    // No window is shown; a display is not needed.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    HeadlessEngine engine(media, true, HeadlessEngine::Device::OPENGL);
+    FieldPlayer player;
+    FieldShot shot(player.field());
+    player.mOnFrame = [&shot](float dt) { shot.update(dt); };
+    const PlayResult r = player.play(level, seed, seconds);
+    if (!FieldShot::writePng(path, shot.render())) {
+        std::fprintf(stderr, "fieldplay: could not write '%s'\n", path.c_str());
+        return 1;
+    }
+    std::printf("level=%s seed=%u time=%.2f goals=%d/%d png=%s\n", r.mLevel.c_str(), r.mSeed, r.mSeconds,
+                r.mGoalCleared, r.mGoalTotal, path.c_str());
+    return 0;
 }
 
 } // namespace
@@ -40,6 +67,8 @@ int main(int argc, char** argv)
     unsigned lastSeed = 1;
     float maxSeconds = 3600.0f;
     bool effects = false;
+    std::string png;
+    float pngAt = 12.0f;
     std::vector<std::string> levels;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -53,6 +82,10 @@ int main(int argc, char** argv)
                 return usage();
         } else if (argument == "--max-seconds" && hasValue) {
             maxSeconds = std::strtof(argv[++i], nullptr);
+        } else if (argument == "--png" && hasValue) {
+            png = argv[++i];
+        } else if (argument == "--png-at" && hasValue) {
+            pngAt = std::strtof(argv[++i], nullptr);
         } else if (argument == "--effects") {
             effects = true;
         } else if (argument.rfind("--", 0) == 0) {
@@ -68,6 +101,12 @@ int main(int argc, char** argv)
     } else {
         std::fprintf(stderr, "fieldplay: no game media in '%s' (see --media)\n", media.c_str());
         return 2;
+    }
+
+    if (!png.empty()) {
+        if (levels.size() != 1 || !(pngAt > 0.0f))
+            return usage();
+        return shoot(media, levels[0], firstSeed, pngAt, png);
     }
 
     HeadlessEngine engine(media, effects);

@@ -237,7 +237,11 @@ void ParticleSystem::destroyInPlace(ParticleFX* effect)
 
 void ParticleSystem::update()
 {
-    const float frameTime = TimerManager::instance ? TimerManager::instance->mFrameTime : 0.0f;
+    update(TimerManager::instance ? TimerManager::instance->mFrameTime : 0.0f);
+}
+
+void ParticleSystem::update(float frameTime)
+{
     const float dt = std::min(frameTime, MAX_STEP);
     MutexLock lock(mPool.mutex());
     for (size_t i = 0; i < mLayered.size();) {

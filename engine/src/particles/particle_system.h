@@ -49,6 +49,8 @@ public:
     void attachParticleFX(ParticleFX* effect, int layer);
     // One engine tick, with the frame time capped at 0.1 s.
     void update();
+    // The same with a frame time of the caller's (tools without the frame clock).
+    void update(float frameTime);
     // Draws the layered effects of one layer at the given alpha.
     void renderAttached(int layer, float alpha);
 

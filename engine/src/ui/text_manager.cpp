@@ -1,5 +1,7 @@
 #include "ui/text_manager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -119,6 +121,15 @@ const std::u16string& TextManager::translate(const std::string& key) const
         return it->second;
     static const std::u16string missing(u"!ERROR!");
     return missing;
+}
+
+std::u16string scriptText(const std::string& text)
+{
+    if (text.size() > 1 && text[0] == '#')
+        return TextManager::instance->translate(text.substr(1));
+    std::u16string wide(text.size(), u'\0');
+    std::transform(text.begin(), text.end(), wide.begin(), [](char c) { return char16_t(uint8_t(c)); });
+    return wide;
 }
 
 } // namespace KX

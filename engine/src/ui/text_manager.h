@@ -29,4 +29,8 @@ private:
     std::map<std::string, std::u16string> mTexts;
 };
 
+// A text of a data script: "#KEY" is looked up in the text table, anything else takes one code
+// unit per byte (bytes above 0x7F read as Latin-1).
+std::u16string scriptText(const std::string& text);
+
 } // namespace KX

@@ -63,13 +63,7 @@ void UILabel::loadProperties(LuaScript& script)
 
 void UILabel::setText(const std::string& text)
 {
-    if (text.size() > 1 && text[0] == '#') {
-        mText = TextManager::instance->translate(text.substr(1));
-        return;
-    }
-    // Each byte is zero-extended: bytes above 0x7F read as Latin-1, not as negative codes.
-    mText.assign(text.size(), u'\0');
-    std::transform(text.begin(), text.end(), mText.begin(), [](char c) { return char16_t(uint8_t(c)); });
+    mText = scriptText(text);
 }
 
 void UILabel::applyFontPreset(const UIFontPreset& preset)

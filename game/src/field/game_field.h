@@ -128,6 +128,13 @@ public:
     void reset();
     // Complete, or out of time past the level screen's grace in timed play.
     bool isLevelOver() const;
+    // Out of time past the grace: the level screen's time-out. Timed play is the unlimited game
+    // or relax mode off.
+    static constexpr float TIME_OUT_GRACE = 4.0f;
+    static bool isTimedOut(float playTime, float levelTime, bool timedPlay)
+    {
+        return timedPlay && playTime > levelTime + TIME_OUT_GRACE;
+    }
 
     // --- Queries ---
 

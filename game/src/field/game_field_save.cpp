@@ -20,9 +20,6 @@
 
 namespace {
 
-// The level screen's time-out comes this long after the level time has run out.
-constexpr float TIME_OUT_GRACE = 4.0f;
-
 bool configuredGrid(std::uint8_t& width, std::uint8_t& height)
 {
     KX::LuaScript script;
@@ -52,7 +49,7 @@ bool GameField::levelScriptExists(const LevelInfo& level, bool relax)
 bool GameField::isLevelOver() const
 {
     const bool timed = mLevelInfo.mGameType == GAME_TYPE_UNLIMITED || !mRelaxMode;
-    return isLevelComplete() || (timed && mPlayTime > mLevelTime + TIME_OUT_GRACE);
+    return isLevelComplete() || isTimedOut(mPlayTime, mLevelTime, timed);
 }
 
 void GameField::captureSavedLevel(SavedLevel& out) const

@@ -4,6 +4,8 @@
 #include "field/chip_appearence.h"
 #include "field/chip_manager.h"
 #include "field/game_field.h"
+#include "field/level_context.h"
+#include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 
@@ -105,4 +107,18 @@ void HintFx::update(float dt)
     mVisible = true;
     if (mEffect)
         mEffect->restart();
+}
+
+void HintFx::render()
+{
+    if (!mVisible || !mEffect)
+        return;
+    const float fade = mField.level().fieldVisibility();
+    for (const KX::Vector2& centre : mCells) {
+        mEffect->mPosition = mField.gridPixel(centre);
+        for (KX::ParticleEmitter* emitter : mEffect->mParticleEmitters) {
+            emitter->setAlpha(fade);
+            emitter->draw(mEffect->mPosition);
+        }
+    }
 }

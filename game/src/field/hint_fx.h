@@ -24,6 +24,8 @@ public:
     void reset();
     // First thing in every field update.
     void update(float dt);
+    // The effect over every highlighted cell while the hint shows.
+    void render();
 
     std::vector<KX::Vector2> mCells; // centres of the highlighted cells, in cell units
     GameField& mField;

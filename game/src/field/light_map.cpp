@@ -22,6 +22,7 @@ void LightMap::update(float dt)
             if (!chip->mDestroyed && chip->mBehaviors.has(BT_TORCH))
                 ++torches;
     }
+    mLiveTorches = torches;
     std::fill(mLit.begin(), mLit.end(), torches == 0 ? 1 : 0);
     collectSources();
     for (int row = 0; row < mRows; ++row)

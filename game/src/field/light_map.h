@@ -32,6 +32,8 @@ public:
     std::int32_t mWidth;
     std::int32_t mRows;
     std::vector<LightSource> mSources;
+    // Live torch chips at the last update: none lights the whole field.
+    std::int32_t mLiveTorches = 0;
     const GameField& mField;
     float mDefaultRadius = 3.0f;
     float mDecay = 0.2f;

@@ -18,7 +18,7 @@ public:
     KX::Vector2T<int> cursorPosition() override { return mCursor; }
     void onTimeAdded() override {}
     void onTimeReduced() override {}
-    float fieldVisibility() const override { return 1.0f; }
+    float fieldVisibility() const override { return mVisibility; }
     bool isLoaded() const override { return true; }
     void loadLevel(const LevelInfo& level, bool preview, bool fromSavedGame) override;
     void setPendingLevel(const LevelInfo& level, bool fromSavedGame) override;
@@ -29,5 +29,6 @@ public:
     ProfileRecord* mProfile = nullptr; // not owned
     std::int32_t mProfileId = -1;       // no saved levels
     KX::Vector2T<int> mCursor;
+    float mVisibility = 1.0f;
     GameField* mField = nullptr; // not owned
 };

@@ -16,16 +16,7 @@ namespace {
 const char* const SCRIPT = "achievements_lua";
 const char* const PACKAGE = "default";
 
-// "#KEY" names a localised text; anything else is widened byte by byte.
-std::u16string scriptText(const std::string& text)
-{
-    if (text.size() > 1 && text[0] == '#')
-        return KX::TextManager::instance->translate(text.substr(1));
-    std::u16string wide;
-    for (char c : text)
-        wide.push_back(char16_t(static_cast<unsigned char>(c)));
-    return wide;
-}
+using KX::scriptText;
 
 // The strings of the list `name` (missing: none), the first ones that fit.
 template <std::size_t N>

@@ -3,6 +3,7 @@
 #include "core/function.h"
 #include "core/lex_binded_function_manager.h"
 #include "core/lex_binder.h"
+#include "states/game_level.h"
 #include "states/logo_game_state.h"
 #include "states/main_menu.h"
 #include "ui/ui_manager.h"
@@ -13,8 +14,10 @@ GameStateManager::GameStateManager()
     registerCommand();
     mLogoState = new LogoGameState();
     mMainMenu = new MainMenu();
+    mGameLevel = new GameLevel();
     addState(mLogoState);
     addState(mMainMenu);
+    addState(mGameLevel);
     setState("LogoGameState");
 }
 

@@ -7,6 +7,7 @@
 #include "core/singleton.h"
 #include "states/i_game_state.h"
 
+class GameLevel;
 class LogoGameState;
 class MainMenu;
 
@@ -36,6 +37,7 @@ public:
     IGameState* mCurrentState = nullptr;
     MainMenu* mMainMenu = nullptr;
     LogoGameState* mLogoState = nullptr;
+    GameLevel* mGameLevel = nullptr;
 
 private:
     void registerCommand();

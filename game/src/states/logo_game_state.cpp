@@ -122,7 +122,10 @@ void LogoGameState::update(float dt)
             ++mCurrent;
         return;
     }
-    GameStateManager::instance->setState("MainMenu");
+    if (mOnFinished)
+        mOnFinished();
+    else
+        GameStateManager::instance->setState("MainMenu");
 }
 
 void LogoGameState::render()

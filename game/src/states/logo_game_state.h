@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,7 @@ public:
     std::string getName() const override { return "LogoGameState"; }
 
     std::vector<Logo> mLogos;
+    // What follows the last logo; the main menu unless set.
+    std::function<void()> mOnFinished;
     unsigned mCurrent = 0;
 };
