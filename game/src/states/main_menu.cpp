@@ -5,9 +5,7 @@
 #include "core/job_manager.h"
 #include "core/lex_binded_function_manager.h"
 #include "core/lex_binder.h"
-#include "core/log_system.h"
 #include "field/game_field.h"
-#include "field/level_context.h"
 #include "player/game_properties.h"
 #include "sound_system/sound_manager.h"
 #include "states/game_state_manager.h"
@@ -145,26 +143,8 @@ void MainMenu::loadQueuedLevelFromBeginning()
     enterLevel(mQueuedLevel, false);
 }
 
-LevelContext* MainMenu::levelState()
-{
-    if (!gGameStateManager)
-        return nullptr;
-    return dynamic_cast<LevelContext*>(gGameStateManager->findState("GameLevel"));
-}
-
 void MainMenu::enterLevel(const LevelInfo& level, bool continueSaved)
 {
-    LevelContext* target = levelState();
-    if (!target) {
-        KX::logLine("WARNING: there is no level state to start level %i-%i in", int(level.mEpisode), int(level.mLevel));
-        return;
-    }
-    // The level state's loading job reads the pending level when it ends: it must be in place
-    // before the state change can create that job.
-    const bool loaded = target->isLoaded();
-    if (!loaded)
-        target->setPendingLevel(level, continueSaved);
-    gGameStateManager->setState("GameLevel");
-    if (loaded)
-        target->loadLevel(level, true, continueSaved);
+    if (gGameStateManager)
+        gGameStateManager->startLevel(level, continueSaved);
 }

@@ -6,8 +6,6 @@
 #include "states/i_game_state.h"
 #include "states/main_menu_impl_lm2.h"
 
-class LevelContext;
-
 // The main menu state "MainMenu": it loads on a background job behind the loading screen, plays
 // the menu music once per activation, forwards update and render to its working half, publishes
 // the commands by which the menu's windows start levels and quit, and hands a chosen level to
@@ -38,11 +36,8 @@ public:
     void loadQueuedLevelAndContinue();
     void loadQueuedLevelFromBeginning();
 
-    // Switches to the level state and starts the level there; when the level state is not
-    // loaded yet, the level waits as its pending one, written before its loading job exists.
+    // Hands the level to the level state (GameStateManager::startLevel).
     void enterLevel(const LevelInfo& level, bool continueSaved);
-    // The level state of the state manager, or null.
-    static LevelContext* levelState();
 
     MainMenuImplLM2 mImpl;
     LevelInfo mQueuedLevel{GAME_TYPE_CAMPAIGN, 0, -1, -1, 0, -1};
