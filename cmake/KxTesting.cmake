@@ -27,7 +27,8 @@ function(kx_add_gtest name)
   set(launcher ${CMAKE_BINARY_DIR}/test-env/${name}.sh)
   set(script "#!/bin/sh\n")
   foreach(var SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
-              XDG_DATA_HOME=${home} XDG_RUNTIME_DIR=${home} ${ARG_ENV})
+              XDG_DATA_HOME=${home} XDG_RUNTIME_DIR=${home}
+              LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp ${ARG_ENV})
     string(APPEND script "export '${var}'\n")
   endforeach()
   string(APPEND script "exec \"$@\"\n")

@@ -15,7 +15,7 @@ case "$mode" in
   --sanitize)
     dir="$root/build-asan"
     bash "$root/scripts/build.sh" "$dir" -DKX_SANITIZE=ON -DKX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:handle_segv=0:handle_sigfpe=0:handle_abort=0:handle_sigill=0:handle_sigbus=0:allow_user_segv_handler=1
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:handle_segv=0:handle_sigfpe=0:handle_abort=0:handle_sigill=0:handle_sigbus=0:allow_user_segv_handler=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest_args=(-LE nosan) ;;
   --tsan)

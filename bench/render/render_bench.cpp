@@ -101,7 +101,11 @@ void BM_OpenGLDevice(benchmark::State& state)
         KX::RenderSystem renderSystem(&window, nullptr);
         renderSystem.init(sdlWindow, 1024, 768);
         Scene scene(*renderSystem.device(), int(state.range(0)), state.range(1) != 0);
-        runFrames(state, renderSystem, scene, [&renderSystem] { renderSystem.present(); });
+        // Each frame ends when the driver has drawn it (a read-back waits for that); presenting
+        // would also wait for the display's refresh.
+        std::vector<uint8_t> pixel;
+        runFrames(state, renderSystem, scene,
+                  [&renderSystem, &pixel] { renderSystem.device()->readPixels(0, 0, 0, 1, 1, pixel); });
         for (const auto& texture : scene.textures)
             renderSystem.device()->deleteTexture(texture->mDeviceTexture);
     }

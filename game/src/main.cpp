@@ -16,8 +16,11 @@
 
 int main(int argc, char** argv)
 {
+    // A copy started by the crash handler only shows the "Dump" box.
+    if (KX::runCrashBox(argc, argv))
+        return 0;
     // Before anything can fault: the crash report covers the whole start-up.
-    KX::installCrashHandler();
+    KX::installCrashHandler(true);
     // POSIX threads need no attaching here.
     gDataRootPath = "./media/";
 

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -56,34 +59,88 @@ int openTemporary(const std::string& path, std::string& tempPath)
     return -1;
 }
 
+// Some file systems cannot sync a file or a folder at all (EINVAL); that is no failure.
+bool synced(int fd)
+{
+    return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
 bool syncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    // Some file systems cannot sync a folder; the rename itself has happened then.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const bool ok = synced(fd);
     ::close(fd);
     return ok;
 }
 
+// The process id in a name of ours, "<file>.tmp-<pid>-<counter>"; 0 for any other name.
+pid_t temporaryOwner(const std::string& name)
+{
+    const std::size_t at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0)
+        return 0;
+    const char* digits = name.c_str() + at + 5;
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '-' || pid <= 0 || *digits == '-' || *digits == '+')
+        return 0;
+    const char* counter = end + 1;
+    if (*counter == '\0')
+        return 0;
+    for (const char* c = counter; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return 0;
+    }
+    return pid_t(pid);
+}
+
+// Temporaries left by writers that were killed. A live owner may be saving right now (another
+// copy of the game reads the same folder before it exits), so only a dead one's go.
+void removeStaleTemporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = temporaryOwner(entry->d_name);
+        if (owner == 0 || owner == self)
+            continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        ::unlink((folder + "/" + entry->d_name).c_str());
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
-bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
+bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         bool* folderSynced)
 {
+    if (folderSynced)
+        *folderSynced = false;
     std::string tempPath;
     const int fd = openTemporary(path, tempPath);
     if (fd < 0)
         return false;
     bool ok = writeAll(fd, bytes.data(), bytes.size());
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && synced(fd);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(tempPath.c_str());
         return false;
     }
-    return syncFolder(folderOf(path));
+    // The new file is in place now, whether or not the folder reaches the disk.
+    const std::string folder = folderOf(path);
+    const bool folderOk = syncFolder(folder);
+    if (folderSynced)
+        *folderSynced = folderOk;
+    removeStaleTemporaries(folder);
+    return true;
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::size_t maxBytes)

@@ -21,4 +21,13 @@ void sleepMilliseconds(int ms)
     }
 }
 
+void sleepNanoseconds(int64_t nanoseconds)
+{
+    if (nanoseconds <= 0)
+        return;
+    timespec ts{time_t(nanoseconds / PERFORMANCE_FREQUENCY), long(nanoseconds % PERFORMANCE_FREQUENCY)};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
 } // namespace platform

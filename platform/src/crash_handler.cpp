@@ -13,12 +13,14 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 // Everything reached from the signal handler below uses async-signal-safe calls only (open, write,
-// read, close, sigaltstack, sigaction, raise, backtrace after its warm-up), with one exception: the
-// "Dump" box when a display is available, shown last and best effort.
+// read, close, sigaltstack, sigaction, raise, backtrace after its warm-up, _Fork, execve,
+// waitpid). The "Dump" box needs SDL and X11, which are not: a fresh copy of the executable
+// shows it.
 
 namespace platform {
 
@@ -32,8 +34,12 @@ constexpr std::size_t ALT_STACK_SIZE = 1024 * 1024;
 constexpr uintptr_t GUARD_WINDOW_BELOW = 1024 * 1024;
 constexpr uintptr_t GUARD_WINDOW_ABOVE = 64 * 1024;
 
+constexpr char CRASH_BOX_ARGUMENT[] = "--kx-crash-box";
+
 bool gHeadless = true;
 std::atomic<pid_t> gCrashingThread{0};
+// The executable that shows the box, read at start-up; empty when the program cannot.
+char gBoxProgram[4096] = {};
 
 // Plain thread-locals: readable from the handler without any lazy initialisation.
 thread_local uintptr_t tStackLow = 0;
@@ -266,6 +272,45 @@ void writeDump(const Crash& crash)
     close(fd);
 }
 
+void writeDumpBoxText(const Text& text)
+{
+    Text line;
+    line.str("Dump\n").str(text.c_str()).str("\n");
+    writeText(STDERR_FILENO, line);
+}
+
+// Starts the box program and waits for it; false when it could not show the box.
+bool runBoxProcess(const Text& text)
+{
+    // execve takes mutable strings.
+    static char argument[sizeof CRASH_BOX_ARGUMENT];
+    static char message[512];
+    std::memcpy(argument, CRASH_BOX_ARGUMENT, sizeof argument);
+    std::size_t i = 0;
+    for (; text.c_str()[i] && i + 1 < sizeof message; ++i)
+        message[i] = text.c_str()[i];
+    message[i] = '\0';
+    char* argv[] = {gBoxProgram, argument, message, nullptr};
+
+    // _Fork, unlike fork, runs no handlers and takes no locks.
+    const pid_t child = _Fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(gBoxProgram, argv, environ);
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void showDumpBox(const Crash& crash)
 {
     const bool withAddress = crash.sig == SIGSEGV || crash.sig == SIGBUS ||
@@ -275,13 +320,8 @@ void showDumpBox(const Crash& crash)
         text.str("ExceptionAddress: ").pointer(crash.instruction);
     else
         text.str("An error was occured.");
-    if (gHeadless) {
-        Text line;
-        line.str("Dump\n").str(text.c_str()).str("\n");
-        writeText(STDERR_FILENO, line);
-        return;
-    }
-    showOkCancelBox("Dump", text.c_str(), BoxIcon::NONE);
+    if (gHeadless || gBoxProgram[0] == '\0' || !runBoxProcess(text))
+        writeDumpBoxText(text);
 }
 
 [[noreturn]] void endProcess(int sig)
@@ -352,12 +392,24 @@ void installCrashHandlerForThread()
     rememberStackBounds();
 }
 
-void installCrashHandler()
+bool runCrashBox(int argc, char** argv)
+{
+    if (argc < 3 || !argv || std::strcmp(argv[1], CRASH_BOX_ARGUMENT) != 0)
+        return false;
+    showOkCancelBox("Dump", argv[2], BoxIcon::NONE);
+    return true;
+}
+
+void installCrashHandler(bool boxProgram)
 {
     // The first backtrace() loads the unwinder, which allocates; do it now, not in the handler.
     void* warmUp[2];
     backtrace(warmUp, 2);
 
+    if (boxProgram && gBoxProgram[0] == '\0') {
+        const ssize_t n = readlink("/proc/self/exe", gBoxProgram, sizeof gBoxProgram - 1);
+        gBoxProgram[n > 0 && std::size_t(n) < sizeof gBoxProgram ? n : 0] = '\0';
+    }
     gHeadless = boxesHeadless();
     installCrashHandlerForThread();
 

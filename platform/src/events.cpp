@@ -8,6 +8,11 @@ namespace {
 
 RawEventObserver gRawEventObserver = nullptr;
 
+bool isReturnKey(SDL_Keycode key)
+{
+    return key == SDLK_RETURN || key == SDLK_KP_ENTER;
+}
+
 EventKind translate(const SDL_Event& e)
 {
     switch (e.type) {
@@ -21,13 +26,14 @@ EventKind translate(const SDL_Event& e)
         case SDL_WINDOWEVENT_RESTORED: return EventKind::RESTORED;
         case SDL_WINDOWEVENT_EXPOSED: return EventKind::EXPOSED;
         case SDL_WINDOWEVENT_ENTER: return EventKind::SET_CURSOR;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: return EventKind::SIZE_CHANGED;
         default: return EventKind::OTHER;
         }
     case SDL_MOUSEMOTION:
         return EventKind::SET_CURSOR;
     case SDL_KEYDOWN:
         // Only the key itself: no mouse gesture may toggle the layout.
-        if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0)
+        if (isReturnKey(e.key.keysym.sym) && (e.key.keysym.mod & KMOD_ALT) != 0)
             return EventKind::TOGGLE_FULLSCREEN;
         return EventKind::OTHER;
     default:
@@ -46,7 +52,11 @@ bool pollEvent(Event& event)
         return false;
     if (gRawEventObserver)
         gRawEventObserver(e);
-    event.kind = translate(e);
+    event = Event{translate(e)};
+    if (event.kind == EventKind::SIZE_CHANGED) {
+        event.width = e.window.data1;
+        event.height = e.window.data2;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/frame_pacer.h"
 #include "platform/graphics_device.h"
 
 #ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
@@ -119,7 +120,9 @@ bool hasExtension(const char* name)
     return false;
 }
 
-constexpr int RING_BATCHES = 64;
+// Batches the vertex ring holds before it takes a fresh store. A few suffice for the draws in
+// flight; a large ring only costs memory, and its stores are slower to fill.
+constexpr int RING_BATCHES = 4;
 
 struct Program {
     GLuint id = 0;
@@ -143,6 +146,7 @@ public:
     DeviceStatus present() override;
     bool pixelShaderSupported() const override { return mDistortion.id != 0; }
     bool compressedTexturesSupported() const override { return mS3tc; }
+    int maxTextureSize() const override { return mMaxTextureSize; }
 
     bool createVertexBuffer(int vertexCount) override;
     bool createIndexBuffer(int indexCount) override;
@@ -183,6 +187,7 @@ private:
 
     bool upload(GLuint texture, int width, int height, TextureFormat format, const void* pixels,
                 size_t dataSize);
+    int displayRefreshRate() const;
     void prepareDraw(int vertexCount);
     void drawableSize(int& width, int& height) const;
 
@@ -194,6 +199,8 @@ private:
     int mDrawableHeight = 0;
     bool mResized = false;
     bool mS3tc = false;
+    int mMaxTextureSize = 0;
+    FramePacer mPacer;
 
     Program mDraw;
     Program mDistortion;
@@ -271,6 +278,7 @@ bool OpenGLDevice::create(int width, int height)
     mProgram = &mDraw;
 
     mS3tc = hasExtension("GL_EXT_texture_compression_s3tc");
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
 
     glGenVertexArrays(1, &mVertexArray);
     glBindVertexArray(mVertexArray);
@@ -300,6 +308,15 @@ void OpenGLDevice::drawableSize(int& width, int& height) const
     SDL_GL_GetDrawableSize(mWindow, &width, &height);
 }
 
+int OpenGLDevice::displayRefreshRate() const
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(mWindow);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
+}
+
 bool OpenGLDevice::reset(int width, int height)
 {
     if (width < 0 || height < 0)
@@ -307,6 +324,7 @@ bool OpenGLDevice::reset(int width, int height)
     mBackBufferWidth = width;
     mBackBufferHeight = height;
     drawableSize(mDrawableWidth, mDrawableHeight);
+    mPacer.setRefreshRate(displayRefreshRate()); // the window may be on another display now
     mResized = false;
     endSimulatedLoss();
     applyDefaultStates();
@@ -328,6 +346,7 @@ DeviceStatus OpenGLDevice::testCooperativeLevel()
 DeviceStatus OpenGLDevice::present()
 {
     SDL_GL_SwapWindow(mWindow);
+    mPacer.afterSwap();
     if (simulatedLossPending())
         return DeviceStatus::LOST;
     // GL keeps its objects when the window changes size; a new drawable size takes the same path
@@ -545,24 +564,15 @@ void OpenGLDevice::prepareDraw(int vertexCount)
             program.texturedValue = textured;
         }
     }
-    glBindVertexArray(mVertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
+    // The vertex array and its buffer stay bound from their creation on.
     if (mRingNext + vertexCount > mRingVertices) {
         // Full: a fresh store; the old one lives on while draws still read it.
         glBufferData(GL_ARRAY_BUFFER, mRingVertices * VERTEX_STRIDE, nullptr, GL_STREAM_DRAW);
         mRingNext = 0;
     }
-    const GLsizeiptr bytes = GLsizeiptr(vertexCount) * VERTEX_STRIDE;
-    void* target = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(mRingNext) * VERTEX_STRIDE, bytes,
-                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
-                                        GL_MAP_INVALIDATE_RANGE_BIT);
-    if (target) {
-        std::memcpy(target, mVertices.data(), size_t(bytes));
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-    } else {
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(mRingNext) * VERTEX_STRIDE, bytes,
-                        mVertices.data());
-    }
+    // Small batches upload faster this way than through a mapping.
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(mRingNext) * VERTEX_STRIDE,
+                    GLsizeiptr(vertexCount) * VERTEX_STRIDE, mVertices.data());
     mDrawBase = mRingNext;
     mRingNext += vertexCount;
 }

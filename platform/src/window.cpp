@@ -32,6 +32,8 @@ public:
     void setBordered(bool bordered) override { SDL_SetWindowBordered(mWindow, bordered ? SDL_TRUE : SDL_FALSE); }
     void setAlwaysOnTop(bool onTop) override { SDL_SetWindowAlwaysOnTop(mWindow, onTop ? SDL_TRUE : SDL_FALSE); }
 
+    void setCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
     void show() override { SDL_ShowWindow(mWindow); }
     void restore() override { SDL_RestoreWindow(mWindow); }
     void minimise() override { SDL_MinimizeWindow(mWindow); }

@@ -33,7 +33,9 @@ TEST(CustomParametersDeathTest, FatalLookupsAndBadRects)
     EXPECT_EXIT(p.get<int>("wrongCase"), testing::ExitedWithCode(255),
                 "Failed to find custom parameter with specified name");
     EXPECT_EXIT(p.get<float>("count"), testing::ExitedWithCode(255), "Bad type specified");
+    // Both report no description: the file tells the loader's checks from any other report.
+    const char* const emptyReport = "Description:\n  \n\nFile:\n  [^\n]*custom_parameters\\.cpp";
     CustomParameters bad;
-    EXPECT_EXIT(bad.load("BadRects", "params_lua", "default"), testing::ExitedWithCode(255), "Line");
-    EXPECT_EXIT(bad.load("Missing", "params_lua", "default"), testing::ExitedWithCode(255), "Line");
+    EXPECT_EXIT(bad.load("BadRects", "params_lua", "default"), testing::ExitedWithCode(255), emptyReport);
+    EXPECT_EXIT(bad.load("Missing", "params_lua", "default"), testing::ExitedWithCode(255), emptyReport);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,28 +67,54 @@ std::string configWith(const std::string& platform, const std::string& rest = "c
     return "config = { platforms = { " + platform + " }, " + rest + " }";
 }
 
-const std::string FATAL_SCRIPTS[][2] = {
-    {"syntax error", "config = {"},
-    {"no config table", "settings = {}"},
-    {"no platforms", "config = { currentPlatform = 'pc' }"},
-    {"platform not a table", configWith("'pc'")},
-    {"no current platform", configWith(PLATFORM_OK, "currentLanguage = 'en'")},
-    {"unknown platform", configWith(PLATFORM_OK, "currentPlatform = 'mac'")},
-    {"platform without name", configWith("{ directories = { 'pc' }, resolution = { 1, 2 } }")},
-    {"platform without directories", configWith("{ name = 'pc', resolution = { 1, 2 } }")},
-    {"platform without resolution", configWith("{ name = 'pc', directories = {} }")},
-    {"resolution not a table", configWith("{ name = 'pc', directories = {}, resolution = 1024 }")},
-    {"resolution with one element", configWith("{ name = 'pc', directories = {}, resolution = { 1024 } }")},
-    {"resolution not numeric", configWith("{ name = 'pc', directories = {}, resolution = { 'wide', 768 } }")},
+// Each script with the check it must trip: a description, or for the checks that report none,
+// the condition they test, found in the source so the reported line tells which one fired.
+struct FatalCase {
+    const char* what;
+    std::string script;
+    const char* description;
+    const char* emptyCheck;
 };
-const char* const FATAL_DESCRIPTIONS[] = {
-    "Failed to load config file", "Failed to open table", "", "", "",
-    "Failed to find platform with specified name", "", "", "", "", "", "",
+const FatalCase FATAL_CASES[] = {
+    {"syntax error", "config = {", "Failed to load config file", nullptr},
+    {"no config table", "settings = {}", "Failed to open table", nullptr},
+    {"no platforms", "config = { currentPlatform = 'pc' }", "", "script.openTable(\"platforms\")"},
+    {"platform not a table", configWith("'pc'"), "", "script.openCurrentTable()"},
+    {"no current platform", configWith(PLATFORM_OK, "currentLanguage = 'en'"), "",
+     "script.getString(\"currentPlatform\", &mCurrentPlatformName)"},
+    {"unknown platform", configWith(PLATFORM_OK, "currentPlatform = 'mac'"),
+     "Failed to find platform with specified name", nullptr},
+    {"platform without name", configWith("{ directories = { 'pc' }, resolution = { 1, 2 } }"), "",
+     "script.getString(\"name\", &platform.mName)"},
+    {"platform without directories", configWith("{ name = 'pc', resolution = { 1, 2 } }"), "",
+     "script.openTable(\"directories\")"},
+    {"platform without resolution", configWith("{ name = 'pc', directories = {} }"), "", "isTable"},
+    {"resolution not a table", configWith("{ name = 'pc', directories = {}, resolution = 1024 }"), "",
+     "isTable"},
+    {"resolution with one element", configWith("{ name = 'pc', directories = {}, resolution = { 1024 } }"), "",
+     "hasSize"},
+    {"resolution not numeric", configWith("{ name = 'pc', directories = {}, resolution = { 'wide', 768 } }"),
+     "", "hasSize"},
 };
 
-std::string reportPattern(const std::string& description)
+int lineOfCheck(const std::string& condition)
 {
-    return "Description:\n  " + description + "\n\nFile:\n  [^\n]*config_manager\\.cpp";
+    std::ifstream source(std::string(KX_TEST_SOURCE_DIR) + "/engine/src/script/config_manager.cpp");
+    std::string text;
+    for (int line = 1; std::getline(source, text); ++line) {
+        if (text.find("KX_CHECK(" + condition + ",") != std::string::npos)
+            return line;
+    }
+    ADD_FAILURE() << "no check of " << condition << " in config_manager.cpp";
+    return -1;
+}
+
+std::string reportPattern(const std::string& description, const char* emptyCheck = nullptr)
+{
+    std::string pattern = "Description:\n  " + description + "\n\nFile:\n  [^\n]*config_manager\\.cpp";
+    if (emptyCheck)
+        pattern += "\n\nLine:\n  " + std::to_string(lineOfCheck(emptyCheck)) + "\n";
+    return pattern;
 }
 
 } // namespace
@@ -98,10 +125,28 @@ TEST_F(ConfigTest, EachMissingRequiredKeyIsFatal)
     mFileSystem->setEntry("default", "config", (mFolder / "absent.lua").string());
     EXPECT_EXIT({ ConfigManager config; }, ::testing::ExitedWithCode(255), reportPattern("Failed to load config file"));
 
-    static_assert(std::size(FATAL_SCRIPTS) == std::size(FATAL_DESCRIPTIONS));
-    for (size_t i = 0; i < std::size(FATAL_SCRIPTS); ++i) {
-        SCOPED_TRACE(FATAL_SCRIPTS[i][0]);
-        write("config", FATAL_SCRIPTS[i][1]);
-        EXPECT_EXIT({ ConfigManager config; }, ::testing::ExitedWithCode(255), reportPattern(FATAL_DESCRIPTIONS[i]));
+    for (const FatalCase& c : FATAL_CASES) {
+        SCOPED_TRACE(c.what);
+        write("config", c.script);
+        EXPECT_EXIT({ ConfigManager config; }, ::testing::ExitedWithCode(255),
+                    reportPattern(c.description, c.emptyCheck));
     }
+}
+
+TEST_F(ConfigTest, TheCurrentPlatformsResolutionMustBeUsable)
+{
+    answerFatalWithCancel();
+    const char* const bad[] = {"0, 768", "1024, -1", "16385, 768", "1024, 100000"};
+    for (const char* resolution : bad) {
+        SCOPED_TRACE(resolution);
+        write("config", configWith(std::string("{ name = 'pc', directories = {}, resolution = { ") + resolution +
+                                   " } }"));
+        EXPECT_EXIT({ ConfigManager config; }, ::testing::ExitedWithCode(255),
+                    "Description:\n  Bad resolution -?[0-9]+x-?[0-9]+ specified for platform 'pc'\n");
+    }
+    // Only the platform in use must be usable; the largest size is.
+    write("config", configWith("{ name = 'pc', directories = {}, resolution = { 16384, 1 } }, "
+                               "{ name = 'tv', directories = {}, resolution = { 0, 0 } }"));
+    ConfigManager config;
+    EXPECT_EQ(config.mCurrentPlatform->mWidth, 16384);
 }

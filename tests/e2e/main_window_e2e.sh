@@ -17,16 +17,17 @@ geometry() {
         /^  Width/ {w=$2} /^  Height/ {h=$2} /Map State/ {m=$3} END {print x, y, w, h, m}'
 }
 
-# X requests are asynchronous: give the layout a moment to arrive. (Without a window manager
-# the decoration and stacking hints have no visible effect; the unit tests cover those calls.)
+# X requests are asynchronous: wait until the layout arrives, saying what is seen meanwhile (the
+# test's time limit ends a wait for one that never comes). Without a window manager the
+# decoration and stacking hints have no visible effect; the unit tests cover those calls.
 expect_layout() { # x y w h what
-    local got=""
-    for _ in $(seq 50); do
-        got=$(geometry)
-        [[ $got == "$1 $2 $3 $4 IsViewable" ]] && return 0
+    local got="" seen=""
+    until got=$(geometry); [[ $got == "$1 $2 $3 $4 IsViewable" ]]; do
+        [[ $got != "$seen" ]] && echo "$5: expecting '$1 $2 $3 $4 IsViewable', seeing '$got'" >&2
+        seen=$got
+        kill -0 "$game_pid" 2>/dev/null || fail "$5: the game ended"
         sleep 0.1
     done
-    fail "$5: expected '$1 $2 $3 $4 IsViewable', got '$got'"
 }
 
 alt_enter() {

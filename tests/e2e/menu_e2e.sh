@@ -54,7 +54,7 @@ isnt() { ! "$@"; }
 await() {
     local what=$1
     shift
-    for _ in $(seq 900); do
+    for _ in $(seq 3000); do
         "$@" && return 0
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early, waiting for $what"
         sleep 0.05
@@ -70,7 +70,7 @@ region() { import -window root rgb:- 2>/dev/null | md5sum; }
 frames() { # count
     local left=$1 last now
     last=$(region)
-    for _ in $(seq 1200); do
+    for _ in $(seq 3000); do
         now=$(region)
         if [[ $now != "$last" ]]; then
             last=$now

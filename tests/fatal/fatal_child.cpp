@@ -32,6 +32,20 @@ __attribute__((no_sanitize("address", "undefined"), noinline)) int recurse(int d
     return recurse(depth + 1) + frame[0];
 }
 
+// glibc's allocator checks the top chunk's size; with it overwritten the next allocation from
+// the top aborts inside malloc, and every later one in this process fails the same way.
+__attribute__((no_sanitize("address", "undefined"), noinline)) void abortInsideMalloc()
+{
+    // Larger than any freed chunk at this point, smaller than the mmap threshold: carved from
+    // the top, which then begins right after it, its size field 8 bytes in.
+    constexpr std::size_t BLOCK = 100 * 1024;
+    void* volatile block = std::malloc(BLOCK);
+    const uintptr_t topSize = reinterpret_cast<uintptr_t>(block) + BLOCK + 8;
+    *reinterpret_cast<volatile std::size_t*>(topSize) = (std::size_t(1) << 62) | 1;
+    void* volatile next = std::malloc(BLOCK);
+    (void)next;
+}
+
 volatile int gZero = 0;
 
 __attribute__((no_sanitize("address", "undefined"), noinline)) int divideByZero()
@@ -77,7 +91,9 @@ void limitAddressSpace()
 
 int main(int argc, char** argv)
 {
-    KX::installCrashHandler();
+    if (KX::runCrashBox(argc, argv))
+        return 0;
+    KX::installCrashHandler(true);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
 
@@ -95,6 +111,8 @@ int main(int argc, char** argv)
         return divideByZero();
     if (std::strcmp(mode, "abort") == 0)
         std::abort();
+    if (std::strcmp(mode, "abort-in-malloc") == 0)
+        abortInsideMalloc();
     if (std::strcmp(mode, "segv-no-folder") == 0) {
         // The working folder is gone: the dump cannot be created.
         char here[4096];

@@ -33,7 +33,8 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-// Runs the child in a fresh temporary folder with the given box answer.
+// Runs the child in a fresh temporary folder with the given box answer. Without one the child
+// sees a display that is not there: boxes are tried, fail and fall back to stderr.
 ChildRun runChild(const char* mode, const char* answer)
 {
     char folderTemplate[] = "/tmp/kx-fatal-XXXXXX";
@@ -47,7 +48,12 @@ ChildRun runChild(const char* mode, const char* answer)
         const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
-        setenv("KX_FATAL_ANSWER", answer, 1);
+        if (answer) {
+            setenv("KX_FATAL_ANSWER", answer, 1);
+        } else {
+            unsetenv("KX_FATAL_ANSWER");
+            setenv("DISPLAY", ":65000", 1);
+        }
         execl(KX_FATAL_CHILD, KX_FATAL_CHILD, mode, static_cast<char*>(nullptr));
         _exit(101);
     }
@@ -184,6 +190,28 @@ TEST(CrashHandler, OtherSignalsShowTheGenericText)
     EXPECT_TRUE(run.killedBy(SIGABRT)) << run.status;
     EXPECT_EQ(run.out, "KX dump created.\n");
     EXPECT_EQ(run.err, "Dump\nAn error was occured.\n");
+}
+
+// With a display the box is shown by a fresh copy of the program, never from the handler.
+TEST(CrashHandler, WithADisplayTheBoxComesFromAFreshProcess)
+{
+    const ChildRun segv = runChild("segv", nullptr);
+    EXPECT_TRUE(segv.killedBy(SIGSEGV)) << segv.status;
+    EXPECT_EQ(segv.out, "KX dump created.\n");
+    EXPECT_TRUE(showsExceptionAddress(segv.err)) << segv.err;
+}
+
+// After a fault inside malloc nothing in the crashed process may allocate again.
+TEST(CrashHandler, AFaultInsideMallocStillShowsTheBox)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the heap belongs to the sanitizer";
+#endif
+    const ChildRun heap = runChild("abort-in-malloc", nullptr);
+    EXPECT_TRUE(heap.killedBy(SIGABRT)) << heap.status;
+    EXPECT_TRUE(contains(heap.err, "malloc(): corrupted top size")) << heap.err;
+    EXPECT_EQ(heap.out, "KX dump created.\n");
+    EXPECT_TRUE(contains(heap.err, "Dump\nAn error was occured.\n")) << heap.err;
 }
 
 TEST(CrashHandler, DumpThatCannotBeCreatedIsReportedOnStdout)

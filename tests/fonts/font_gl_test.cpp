@@ -77,9 +77,12 @@ TEST_F(FontGLTest, WrappedCentredParagraphInksWhereTheLayoutSays)
 {
     KX::UIFont font("font03_fnt", "default");
     font.mColor = KX::Color(0xFFFFFFFFu);
-    // The first frame uploads the font image at its end.
-    mRenderSystem->beginFrame();
-    mRenderSystem->endFrame();
+    // Frames upload pending textures within a time budget, so under load the render targets
+    // made first may take a whole frame's share: run frames until the font image is up too.
+    do {
+        mRenderSystem->beginFrame();
+        mRenderSystem->endFrame();
+    } while (mTextureManager->pendingCount() > 0);
 
     const std::u16string text =
         u"Match three gems of one colour to clear them. Chains and ice hold the cells until "

@@ -47,6 +47,11 @@ TEST_F(SystemFontTest, SlotsFromFirstToLastCode)
     EXPECT_EQ(font.glyph('z' - 10).mPresent, -1);
     EXPECT_EQ(font.glyph(223).mPresent, 223);
     ASSERT_NE(font.sprite(), nullptr);
+
+    write("wide_fnt", "Image = 1 CharList = { { 0, 0, 0, 1, 1 }, { 65535, 0, 0, 1, 1 } }");
+    KX::Font wide;
+    wide.load("wide_fnt");
+    EXPECT_EQ(wide.glyphCount(), 65536);
 }
 
 TEST_F(SystemFontTest, DrawsBytesModulo256AndSkipsMissingOnes)
@@ -91,6 +96,11 @@ TEST_F(SystemFontDeathTest, BrokenScriptsAreFatal)
         "Image = \"x\" CharList = { { 32, 0, 0, 1, 1 }, { 40, 0, 0, 1, 1 }, { 35, 0, 0, 1, 1 } }",
         "Image = \"x\" CharList = { { 32, 0, 0, 1, 1 }, { 32, 0, 0, 1, 1 } }",    // duplicate
         "Image = \"x\" error(\"broken\")",                                        // script fails
+        "Image = \"x\" CharList = { { 0, 0, 0, 1, 1 }, { 65536, 0, 0, 1, 1 } }",    // one slot too many
+        "Image = \"x\" CharList = { { 0, 0, 0, 1, 1 }, { 2000000000, 0, 0, 1, 1 } }",
+        "Image = \"x\" CharList = { { -2000000000, 0, 0, 1, 1 }, { 2000000000, 0, 0, 1, 1 } }",
+        "Image = \"x\" CharList = { { 1e30, 0, 0, 1, 1 } }",                      // beyond int
+        "Image = \"x\" CharList = { { \"nan\", 0, 0, 1, 1 } }",
     };
     for (const char* script : cases) {
         SCOPED_TRACE(script);
@@ -178,6 +188,7 @@ TEST(ApplicationLoadingScreen, DrawsFrameRateAndLoadingInWhite)
     KX::RenderSystem& renderSystem = *app.mRenderSystem;
     renderSystem.init(std::move(device), 1024, 768);
     auto sprites = std::make_unique<KX::SpriteManager>();
+    delete app.mSystemFont; // the application's own was made before this sprite manager
     app.mSystemFont = new KX::Font();
     app.mSystemFont->load("system_font_fnt");
 

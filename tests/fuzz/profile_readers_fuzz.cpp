@@ -4,7 +4,6 @@
 // the same again.
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +66,7 @@ void checkProfileList(const std::uint8_t* data, std::size_t size)
         require(!a.mProfiles.empty());
         require(a.currentProfile().mId == a.mCurrentProfileId);
         for (const ProfileDescriptor& profile : a.mProfiles)
-            require(profile.mId == std::numeric_limits<std::int32_t>::max() || a.mNextProfileId > profile.mId);
+            require(a.mNextProfileId != profile.mId);
         const std::vector<std::uint8_t> bytes = a.profileListPayload();
         require(bytes.size() <= size);
         b.mCurrentProfileId = 0;

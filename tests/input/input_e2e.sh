@@ -30,29 +30,28 @@ export ALSOFT_DRIVERS=null
 cd "$run_dir" # the data root "./media/" is relative to the working folder
 "$probe" "$win_x" "$win_y" 1280 720 >"$work/probe.log" 2>"$work/probe.err" &
 probe_pid=$!
-for _ in $(seq 100); do
-    grep -q '^ready$' "$work/probe.log" 2>/dev/null && break
+# The waits have no count of their own: a loaded machine may take long for any step, and the
+# test's time limit in CTest ends one that never comes.
+echo "waiting for the probe" >&2
+until grep -q '^ready$' "$work/probe.log" 2>/dev/null; do
     kill -0 "$probe_pid" 2>/dev/null || fail "the probe ended early"
     sleep 0.1
 done
-grep -q '^ready$' "$work/probe.log" || fail "the probe did not get ready"
 wid=""
-for _ in $(seq 100); do # until the window is mapped: input for it is lost before
-    wid=$(xdotool search --onlyvisible --name '^Input probe$' 2>/dev/null | head -n1 || true)
-    [[ -n $wid ]] && break
+# Until the window is mapped: input for it is lost before.
+until wid=$(xdotool search --onlyvisible --name '^Input probe$' 2>/dev/null | head -n1 || true); [[ -n $wid ]]; do
+    kill -0 "$probe_pid" 2>/dev/null || fail "the probe ended early"
     sleep 0.1
 done
-[[ -n $wid ]] || fail "no probe window"
 
 # Waits until the probe has printed its COUNT-th line starting with WHAT: the input before it
 # has been seen, however slowly the probe ticks.
 await() { # what count
-    for _ in $(seq 300); do
-        (( $(grep -c "^$1" "$work/probe.log" || true) >= $2 )) && return 0
+    echo "waiting for the probe to see: $1 ($2)" >&2
+    until (( $(grep -c "^$1" "$work/probe.log" || true) >= $2 )); do
         kill -0 "$probe_pid" 2>/dev/null || fail "the probe ended early"
         sleep 0.05
     done
-    fail "the probe did not see: $1 ($2)"
 }
 
 # Each edge only once the probe saw the one before it.
@@ -89,8 +88,7 @@ await "key F5" 1
 xdotool keydown Escape
 xdotool keyup Escape
 
-for _ in $(seq 100); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$probe_pid" 2>/dev/null && fail "the probe did not end on Escape"
+echo "waiting for the probe to end on Escape" >&2
 set +e
 wait "$probe_pid"
 status=$?

@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/virtual_keys.h"
 #include "platform/window.h"
+#include "support/gl_driver.h"
 #include "core/window_info.h"
 
 namespace {
@@ -225,6 +226,7 @@ protected:
         InputManagerTest::SetUp();
         mWindow = platform::createWindow("input", 0, 0, 1280, 720);
         ASSERT_NE(mWindow, nullptr) << platform::lastError();
+        keepGlDriverLoaded();
         mApp->mWindowInfo->mHwnd = mWindow.get();
         input().init();
         drain();

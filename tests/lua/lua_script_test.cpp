@@ -416,32 +416,35 @@ private:
 
 } // namespace
 
-TEST_F(LuaScriptTest, PrecompiledChunkCountsOnlyWhenItRuns)
+// Lua 5.1 runs precompiled chunks unverified: every reader refuses them, whether they would
+// run or fail.
+TEST_F(LuaScriptTest, PrecompiledChunksAreRefused)
 {
     write("good_bin", precompile("G = 42"));
     write("bad_bin", precompile("error('boom')"));
     ASSERT_EQ(static_cast<unsigned char>(precompile("x = 1")[0]), 0x1B);
     LuaScript script;
-    EXPECT_TRUE(script.load("good_bin"));
+    EXPECT_FALSE(script.load("good_bin"));
     int g = 0;
-    EXPECT_TRUE(script.get("G", &g));
-    EXPECT_EQ(g, 42);
+    EXPECT_FALSE(script.get("G", &g));
     EXPECT_FALSE(script.load("bad_bin"));
     EXPECT_EQ(lua_gettop(script.state()), 0);
+    EXPECT_EQ(scratch().top(), 0u);
 
-    // The older reader always takes the text branch.
     KX::LuaState state;
     EXPECT_FALSE(state.doFile("good_bin"));
+    lua_getglobal(state.state(), "G");
+    EXPECT_TRUE(lua_isnil(state.state(), -1));
 }
 
 TEST_F(LuaScriptTest, ShortReadIsAFailedLoad)
 {
     LuaScript script;
     ShortFile whole("A = 1", 5);
-    EXPECT_TRUE(KX::detail::runLuaFile(script.state(), whole, "whole", true));
+    EXPECT_TRUE(KX::detail::runLuaFile(script.state(), whole));
     // Ten bytes claimed, five delivered: the rest of the buffer would be stale scratch bytes.
     ShortFile shortFile("B = 1", 10);
-    EXPECT_FALSE(KX::detail::runLuaFile(script.state(), shortFile, "short", true));
+    EXPECT_FALSE(KX::detail::runLuaFile(script.state(), shortFile));
     int b = 0;
     EXPECT_FALSE(script.get("B", &b));
     EXPECT_EQ(scratch().top(), 0u);
@@ -456,7 +459,7 @@ TEST_F(LuaScriptTest, ScratchFullIsFatal)
             LuaScript script;
             script.load("values");
         },
-        ::testing::ExitedWithCode(255), "Description:");
+        ::testing::ExitedWithCode(255), "Description:\n  \n\nFile:\n  [^\n]*lua_script\\.cpp");
 }
 
 TEST_F(LuaScriptTest, LuaStateAndStackValue)

@@ -92,9 +92,12 @@ TEST_F(GameEffectGLTest, AGroupDestroyerBurstLightsItsParticlesAndNothingElse)
     for (int step = 0; step < 18; ++step)
         burst->update(1.0f / 60.0f);
 
-    // The first frame uploads the particle atlas at its end.
-    mRenderSystem->beginFrame();
-    mRenderSystem->endFrame();
+    // Frames upload pending textures within a time budget: under load the render targets made
+    // first may take a whole frame's share, so run frames until the particle atlas is up too.
+    do {
+        mRenderSystem->beginFrame();
+        mRenderSystem->endFrame();
+    } while (mTextures->pendingCount() > 0);
     mRenderSystem->beginFrame();
     for (KX::ParticleEmitter* emitter : burst->mParticleEmitters)
         emitter->draw(burst->mPosition);

@@ -5,6 +5,7 @@
 
 #include "platform/events.h"
 #include "platform/window.h"
+#include "support/gl_driver.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ protected:
     {
         mWindow = platform::createWindow("Lumorra 2 \xC3\xBC", 10, 20, 640, 480);
         ASSERT_NE(mWindow, nullptr) << platform::lastError();
+        keepGlDriverLoaded();
         drain();
     }
     void TearDown() override
@@ -104,12 +106,14 @@ TEST_F(PlatformWindowTest, SizePositionDecorationAndDisplay)
     mWindow->raise();
 }
 
-SDL_Event windowEvent(SDL_Window* window, Uint8 which)
+SDL_Event windowEvent(SDL_Window* window, Uint8 which, Sint32 data1 = 0, Sint32 data2 = 0)
 {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(window);
     e.window.event = which;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
     return e;
 }
 
@@ -156,8 +160,11 @@ TEST_F(PlatformWindowTest, EventsTranslateOneAtATime)
         {"exposed", windowEvent(sdl(), SDL_WINDOWEVENT_EXPOSED), EventKind::EXPOSED},
         {"pointer entered", windowEvent(sdl(), SDL_WINDOWEVENT_ENTER), EventKind::SET_CURSOR},
         {"moved", windowEvent(sdl(), SDL_WINDOWEVENT_MOVED), EventKind::OTHER},
+        {"size changed", windowEvent(sdl(), SDL_WINDOWEVENT_SIZE_CHANGED, 700, 500), EventKind::SIZE_CHANGED},
         {"left Alt+Return down", keyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), EventKind::TOGGLE_FULLSCREEN},
         {"right Alt+Return down", keyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_RALT), EventKind::TOGGLE_FULLSCREEN},
+        {"Alt+keypad Enter down", keyEvent(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_LALT), EventKind::TOGGLE_FULLSCREEN},
+        {"keypad Enter alone", keyEvent(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_NONE), EventKind::OTHER},
         {"Alt+Return up", keyEvent(SDL_KEYUP, SDLK_RETURN, KMOD_LALT), EventKind::OTHER},
         {"Return alone", keyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE), EventKind::OTHER},
         {"Ctrl+Return", keyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LCTRL), EventKind::OTHER},
@@ -176,8 +183,13 @@ TEST_F(PlatformWindowTest, EventsTranslateOneAtATime)
 
     std::vector<EventKind> got;
     platform::Event event;
-    while (platform::pollEvent(event))
+    int sizeChanges = 0;
+    while (platform::pollEvent(event)) {
         got.push_back(event.kind);
+        if (event.kind == EventKind::SIZE_CHANGED && event.width == 700 && event.height == 500)
+            ++sizeChanges;
+    }
+    EXPECT_EQ(sizeChanges, 1) << "the new size comes with the event";
     platform::setRawEventObserver(nullptr);
 
     // SDL may add events of its own (e.g. keymap changes); ours arrive in order.

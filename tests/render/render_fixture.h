@@ -21,10 +21,13 @@ struct RecordingCallbacks : KX::RenderCallbacks {
     void renderBorders(KX::Vector2& size, KX::Vector2& offset) override
     {
         borders.push_back({size, offset, device ? device->mDraws.size() : 0});
+        if (border && KX::RenderSystem::instance)
+            KX::RenderSystem::instance->addBatch(border);
     }
     void renderCursor(float scale) override { cursors.push_back(scale); }
 
     platform::RecordingDevice* device = nullptr;
+    const KX::RenderData* border = nullptr; // drawn as the bars when set
     std::vector<Borders> borders;
     std::vector<float> cursors;
 };

@@ -194,6 +194,30 @@ TEST_F(FrameTest, DistortionOnlyWithShaderAndNormalPass)
     }
 }
 
+// The bars' last batch is still open when the scene is composed: it must go out before the
+// distortion program is switched on.
+TEST_F(FrameTest, BordersAreDrawnWithoutTheDistortion)
+{
+    start(1280, 768, true);
+    KX::Texture* barTexture = texture();
+    const auto bar = quad(barTexture, KX::BLEND_ALPHA, 0, 0, 100, 768);
+    mCallbacks.border = bar.get();
+    mRenderSystem->beginFrame();
+    mRenderSystem->beginNormalMapPass();
+    mRenderSystem->addBatch(quad(nullptr).get());
+    mRenderSystem->endNormalMapPass();
+    mRenderSystem->endFrame();
+    mCallbacks.border = nullptr;
+
+    const auto composed = drawsInto(0);
+    ASSERT_EQ(composed.size(), 2u);
+    EXPECT_EQ(composed[0].texture0, barTexture->mDeviceTexture);
+    EXPECT_FALSE(composed[0].distortion);
+    EXPECT_EQ(composed[0].texture1, 0u);
+    EXPECT_EQ(composed[1].texture0, sceneTarget());
+    EXPECT_TRUE(composed[1].distortion);
+}
+
 TEST_F(FrameTest, LostDeviceSkipsFramesThenResets)
 {
     CountingProvider provider(*mRenderSystem);
@@ -290,6 +314,20 @@ TEST(RenderSystemDeathTest, NoDeviceIsFatal)
             renderSystem.init(std::unique_ptr<platform::GraphicsDevice>(), 1024, 768);
         },
         testing::ExitedWithCode(255), "Failed to initialize Direct3D8");
+}
+
+// Loader threads decode without touching the device: its texture limit is noted beforehand.
+TEST(RenderSystemTest, TheDevicesTextureLimitBoundsDecodedPictures)
+{
+    WindowInfo window;
+    auto device = std::make_unique<platform::RecordingDevice>();
+    device->mMaxTextureSize = 2048;
+    {
+        KX::RenderSystem renderSystem(&window, nullptr);
+        renderSystem.init(std::move(device), 1024, 768);
+        EXPECT_EQ(KX::maxImageSide(), 2048);
+    }
+    KX::setMaxImageSide(KX::DEFAULT_MAX_IMAGE_SIDE);
 }
 
 TEST(RenderSystemTest, PublishesItselfAndStartsNeutral)

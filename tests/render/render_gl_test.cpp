@@ -112,6 +112,31 @@ TEST_F(GLRenderTest, GreySceneInBlackBars)
     mRenderSystem->present();
 }
 
+// One batch per quad, more vertices than the device's vertex ring holds: the ring takes fresh
+// stores mid-frame, and every draw still shows its own vertices.
+TEST_F(GLRenderTest, BatchesBeyondTheVertexRingAllReachTheScene)
+{
+    start(1024, 768);
+    KX::Texture* red = texture(1, 1, {255, 0, 0, 255});
+    KX::Texture* green = texture(1, 1, {0, 255, 0, 255});
+    constexpr int COLUMNS = 128;
+    constexpr int ROWS = 48;
+    static_assert(COLUMNS * ROWS * 4 > 4 * KX::RenderSystem::MAX_VERTICES);
+    mRenderSystem->beginFrame();
+    for (int r = 0; r < ROWS; ++r) {
+        for (int c = 0; c < COLUMNS; ++c)
+            drawQuad((r + c) % 2 ? green : red, float(c * 8), float(r * 16), 8, 16, 0xFFFFFFFF);
+    }
+    mRenderSystem->endFrame();
+    const Rgb RED{255, 0, 0};
+    const Rgb GREEN{0, 255, 0};
+    for (int r = 0; r < ROWS; r += 7) {
+        const std::vector<Rgb> line = row(r * 16 + 8);
+        for (int c = 0; c < COLUMNS; c += 5)
+            EXPECT_EQ(line[size_t(c * 8 + 4)], (r + c) % 2 ? GREEN : RED) << c << ", " << r;
+    }
+}
+
 TEST_F(GLRenderTest, BarsAboveAndBelowInASquareWindow)
 {
     start(1024, 1024);

@@ -127,6 +127,33 @@ TEST_F(GamePropertiesTest, ProfileIdsAreNeverReused)
     EXPECT_EQ(again->mProfiles[1].mName, u"B");
 }
 
+// A list whose largest id is the largest there is: nothing above it is free, and new profiles
+// must not take it over.
+TEST_F(GamePropertiesTest, NewProfilesNeverTakeAListedIdAtTheTopOfTheRange)
+{
+    constexpr std::int32_t TOP = 0x7FFFFFFF;
+    {
+        GameProperties writer;
+        writer.mProfiles = {{u"low", 0}, {u"top", TOP}};
+        writer.mCurrentProfileId = TOP;
+        writer.mNextProfileId = TOP;
+        writer.mCurrentRecord.mStats[0].mScore = 99;
+        writer.writeProfileList();
+        writer.writeProfile();
+        writer.mProfiles.clear();
+    }
+    auto properties = start();
+    EXPECT_EQ(properties->mCurrentProfileId, TOP);
+    properties->createProfile(u"A", 1);
+    properties->createProfile(u"B", 1);
+    ASSERT_EQ(properties->mProfiles.size(), 4u);
+    EXPECT_EQ(properties->mProfiles[2].mId, 1);
+    EXPECT_EQ(properties->mProfiles[3].mId, 2);
+    EXPECT_EQ(properties->mNextProfileId, 3);
+    properties.reset();
+    EXPECT_EQ(storedCampaignStats(TOP).mScore, 99);
+}
+
 TEST_F(GamePropertiesTest, CreatingAProfileSavesTheOneBeingLeftFirst)
 {
     auto properties = start();
@@ -271,6 +298,30 @@ TEST_F(GamePropertiesTest, DamagedFilesFallBackToDefaultsAndTheGameGoesOn)
         EXPECT_EQ(reader.readProfileList(false), 0);
         reader.mProfiles.clear();
     }
+}
+
+// A profile file cut short after its settings: the start-up keeps them, and so does the save
+// at exit.
+TEST_F(GamePropertiesTest, ACutRecordKeepsTheSettingsThroughTheExitSave)
+{
+    auto first = start();
+    first->mMusicVolume = 0.125f;
+    first->mFullscreen = 0;
+    first->mCurrentRecord.mStats[0].mScore = 5;
+    first.reset();
+    Bytes payload(SaveFile::MAX_PAYLOAD_SIZE);
+    const int size = SaveFile::read("profile0.dat", payload.data(), payload.size());
+    ASSERT_GT(size, 100);
+    ASSERT_EQ(SaveFile::write("profile0.dat", payload.data(), 100), 0);
+
+    auto properties = start();
+    EXPECT_EQ(properties->mMusicVolume, 0.125f);
+    EXPECT_EQ(properties->mFullscreen, 0);
+    EXPECT_EQ(properties->mCurrentRecord.mStats[0].mScore, 0);
+    properties.reset();
+    auto again = start();
+    EXPECT_EQ(again->mMusicVolume, 0.125f);
+    EXPECT_EQ(again->mFullscreen, 0);
 }
 
 // The application's order: settings, then the definitions, then the whole profile.

@@ -231,8 +231,9 @@ TEST_F(ProfileFilesTest, AchievementPairsAreBoundedByTheBytesPresent)
     }
 }
 
-// A profile file too short for what is asked changes nothing in memory.
-TEST_F(ProfileFilesTest, ShortProfileFilesChangeNothing)
+// A profile file too short for its settings changes nothing in memory; one whose record is cut
+// short gives its settings and leaves the record alone.
+TEST_F(ProfileFilesTest, ShortProfileFilesKeepWhatTheyHold)
 {
     GameProperties source;
     source.mFullscreen = 0;
@@ -250,7 +251,7 @@ TEST_F(ProfileFilesTest, ShortProfileFilesChangeNothing)
         SCOPED_TRACE(testing::Message() << c.size << " bytes, load all " << c.loadAll);
         GameProperties properties;
         EXPECT_EQ(properties.readProfileFrom(full.data(), c.size, c.loadAll), c.result);
-        EXPECT_EQ(properties.mFullscreen, c.result == 0 ? 0 : 1);
+        EXPECT_EQ(properties.mFullscreen, c.size >= 20 ? 0 : 1);
         EXPECT_EQ(properties.mCurrentRecord.mRelaxMode, c.result == 0 && c.loadAll ? 1 : 0);
     }
 }
@@ -297,7 +298,9 @@ TEST_F(ProfileFilesTest, ListedIdsAreRepairedWhenTheFileDisagrees)
         {"next id below every listed id", words({2, 3, 1, 0x41, 9, 1, 0x42, 3, 0xFFFFFFFF}), 0, 3, 10},
         {"current id not listed, the one in memory is", words({2, 0, 1, 0x41, 4, 1, 0x42, 8, 5}), 4, 4, 5},
         {"current id not listed, nor the one in memory", words({2, 6, 1, 0x41, 4, 1, 0x42, 8, 9}), 0, 6, 9},
-        {"largest id: next id saturates", words({1, 0x7FFFFFFF, 1, 0x41, 0x7FFFFFFF, 0}), 0, 0x7FFFFFFF, 0x7FFFFFFF},
+        {"largest id listed: the lowest free id", words({1, 0x7FFFFFFF, 1, 0x41, 0x7FFFFFFF, 0}), 0, 0x7FFFFFFF, 0},
+        {"largest id and low ones listed", words({3, 0, 1, 0x41, 0x7FFFFFFF, 1, 0x42, 1, 1, 0x43, 0, 0x7FFFFFFF}),
+         0, 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

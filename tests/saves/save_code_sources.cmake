@@ -9,6 +9,7 @@ set(kx_save_code_sources
   ${kx_root}/game/src/player/game_properties.cpp
   ${kx_root}/engine/src/core/user_data_folder.cpp
   ${kx_root}/engine/src/core/string_utils.cpp
+  ${kx_root}/engine/src/core/log_system.cpp
   ${kx_root}/platform/src/atomic_file.cpp
   ${kx_root}/platform/src/paths.cpp
   ${kx_root}/tests/saves/fatal_report_stub.cpp

@@ -122,6 +122,12 @@ TEST_F(SaveCrashTest, KilledWhileSavingLeavesTheOldOrTheNewFile)
     std::printf("%d kills, %d of them after at least one more complete save, final counter %d, "
                 "%d temporary files left by interrupted writes\n",
                 KILLS, advanced, previous.profileCounter, countTemporaryFiles());
+
+    // The next save clears away what the killed writers left.
+    const pid_t last = spawnHelper("--once");
+    ASSERT_EQ(::waitpid(last, &status, 0), last);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(countTemporaryFiles(), 0);
 }
 
 // The score of the saved level the helper writes; -1 when the file does not read as one.

@@ -125,9 +125,13 @@ TEST(Application, TickRunsOnlyWhileRunningAndActive)
         app.tick();
         EXPECT_EQ(app.mUpdates, c.updates) << c.running << c.active;
     }
+    // The tick measures the frame from the clock.
     app.mRunning = app.mActive = true;
+    const KX::TimerManager& timer = *app.mTimerManager;
+    const int64_t before = timer.mLastCount;
     app.tick();
-    EXPECT_GE(app.mTimerManager->mFrameTime, 0.0f);
+    EXPECT_GT(timer.mLastCount, before);
+    EXPECT_FLOAT_EQ(timer.mFrameTime, float(timer.mLastCount - before) / float(timer.mFrequency));
     app.destroyEngine();
 }
 

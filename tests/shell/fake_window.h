@@ -17,6 +17,7 @@ public:
     int mMinimiseCalls = 0;
     int mWidth = 0, mHeight = 0, mX = 0, mY = 0;
     bool mBordered = true, mOnTop = false;
+    bool mCursorVisible = true;
 
     void* nativeHandle() const override { return nullptr; }
     void setTitle(const std::string&) override {}
@@ -37,6 +38,11 @@ public:
     }
     void setBordered(bool b) override { mBordered = b; }
     void setAlwaysOnTop(bool t) override { mOnTop = t; }
+    void setCursorVisible(bool visible) override
+    {
+        mCursorVisible = visible;
+        mCalls.push_back(visible ? "cursor shown" : "cursor hidden");
+    }
     void show() override { mCalls.push_back("show"); }
     void restore() override
     {

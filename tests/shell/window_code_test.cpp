@@ -6,6 +6,8 @@
 
 #include "application.h"
 #include "fake_window.h"
+#include "platform/recording_device.h"
+#include "render/render_system.h"
 #include "player/game_properties.h"
 #include "window/main_window.h"
 
@@ -109,6 +111,55 @@ TEST_F(WindowCodeTest, ActivationRules)
     }
 }
 
+TEST_F(WindowCodeTest, TheCursorRuleFollowsEveryActivationChange)
+{
+    const struct {
+        const char* what;
+        int hide;
+        EventKind event;
+        bool startActive;
+        bool visible;
+    } cases[] = {
+        {"focus lost: the system cursor comes back", 1, EventKind::FOCUS_LOST, true, true},
+        {"focus gained: the game's cursor takes over", 1, EventKind::FOCUS_GAINED, false, false},
+        {"focus gained, system cursor wanted", 0, EventKind::FOCUS_GAINED, false, true},
+        {"restored", 1, EventKind::RESTORED, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gGameProperties->mFullscreen = 0;
+        gGameProperties->mHideSystemCursor = c.hide;
+        mApp->mActive = c.startActive;
+        mWindow->mCursorVisible = !c.visible;
+        send(c.event);
+        EXPECT_EQ(mWindow->mCursorVisible, c.visible);
+    }
+}
+
+// A size change the layout did not make (the window manager's) is taken like a new layout.
+TEST_F(WindowCodeTest, AnImposedSizeUpdatesTheRecordAndResetsTheDevice)
+{
+    auto device = std::make_unique<platform::RecordingDevice>();
+    platform::RecordingDevice* recording = device.get();
+    mApp->mWindowInfo->mWidth = 1024;
+    mApp->mWindowInfo->mHeight = 768;
+    mApp->mRenderSystem->init(std::move(device), 1024, 768);
+    mApp->mRunning = true;
+    const int resets = recording->mResets;
+
+    windowProc(platform::Event{EventKind::SIZE_CHANGED, 1024, 768});
+    EXPECT_EQ(recording->mResets, resets) << "the size the layout made";
+    windowProc(platform::Event{EventKind::SIZE_CHANGED, 0, 0});
+    EXPECT_EQ(recording->mResets, resets) << "no client area";
+
+    windowProc(platform::Event{EventKind::SIZE_CHANGED, 1000, 700});
+    EXPECT_EQ(mApp->mWindowInfo->mWidth, 1000u);
+    EXPECT_EQ(mApp->mWindowInfo->mHeight, 700u);
+    EXPECT_EQ(recording->mResets, resets + 1);
+    EXPECT_EQ(recording->backBufferWidth(), 1000);
+    EXPECT_EQ(recording->backBufferHeight(), 700);
+}
+
 TEST_F(WindowCodeTest, AltEnterOnlyFlipsTheSetting)
 {
     gGameProperties->mFullscreen = 1;
@@ -146,6 +197,18 @@ TEST_F(WindowCodeTest, WindowedAndFullscreenLayouts)
     EXPECT_EQ(mWindow->mY, 0);
     EXPECT_FALSE(mWindow->mBordered);
     EXPECT_TRUE(mWindow->mOnTop);
+}
+
+TEST_F(WindowCodeTest, AnUnknownWorkAreaLaysOutOnTheWholeDisplay)
+{
+    mWindow->mWorkArea = {};
+    mWindow->mMetrics = {5, 30};
+    gGameProperties->mFullscreen = 0;
+    resetWindow();
+    EXPECT_EQ(mApp->mWindowInfo->mWidth, 1024u);
+    EXPECT_EQ(mApp->mWindowInfo->mHeight, 768u);
+    EXPECT_EQ(mWindow->mX, 640 - 512 + 5);
+    EXPECT_EQ(mWindow->mY, 512 - 384 + 30);
 }
 
 TEST_F(WindowCodeTest, FirstLayoutMeasuresTheDesktopAndLaysOutAgain)

@@ -27,6 +27,8 @@ TEST(WindowLayout, FitsTheWorkAreaKeepingTheAspectRatio)
         {"one pixel short in width", 1024, 768, {0, 0, 1023, 1000}, {0, 0}, {0, 117, 1023, 767}},
         {"odd halves truncate toward zero", 1024, 768, {0, 0, 1025, 769}, {0, 0}, {0, 0, 1024, 768}},
         {"wide platform", 1280, 720, {0, 0, 1024, 768}, {0, 0}, {0, 96, 1024, 576}},
+        {"no work area: the platform size at its corner", 1024, 768, {10, 20, 0, 0}, {5, 30}, {10, 20, 1024, 768}},
+        {"work area smaller than the decoration", 1024, 768, {0, 0, 8, 20}, {5, 30}, {4, 10, 1, 1}},
     };
     for (const LayoutCase& c : cases) {
         const WindowLayout got = computeWindowedLayout(c.platformWidth, c.platformHeight, c.work, c.metrics);

@@ -195,6 +195,13 @@ TEST_F(SpriteDescriptionTest, MeshOfTwoByTwo)
     EXPECT_EQ(sprite->mVertexTexCoords[7], Vector2(3, 3));
 }
 
+TEST_F(SpriteDescriptionTest, TheLargestMeshIsOneBatchOfVertices)
+{
+    Sprite* sprite = spriteFrom("{ Mesh = { sizeX = 79, sizeY = 49 } }");
+    EXPECT_EQ(sprite->vertexCount(), unsigned(KX::RenderSystem::MAX_VERTICES));
+    EXPECT_EQ(sprite->mVertexColors.size(), size_t(KX::RenderSystem::MAX_VERTICES));
+}
+
 TEST_F(SpriteDescriptionTest, MeshWithATextureTakesTheSourceRectangle)
 {
     Sprite* sprite = spriteFrom(R"({ Image0 = 'pic_png',
@@ -434,6 +441,12 @@ TEST_F(SpriteDeathTest, BadDescriptionsAreFatal)
          "Bad index specified"},
         {"{ Mesh = { sizeX = 0, sizeY = 2 } }", "Bad mesh size specified"},
         {"{ Mesh = { sizeX = 2 } }", "Bad mesh size specified"},
+        // 80 x 50 vertices fill a batch; one more column is more than it holds.
+        {"{ Mesh = { sizeX = 80, sizeY = 49 } }", "Bad mesh size specified"},
+        // The vertex count wraps to 65536 in 32 bits.
+        {"{ Mesh = { sizeX = 65535, sizeY = 65536 } }", "Bad mesh size specified"},
+        // sizeX + 1 wraps to 0.
+        {"{ Mesh = { sizeX = 4294967295, sizeY = 1 } }", "Bad mesh size specified"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

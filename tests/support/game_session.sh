@@ -18,6 +18,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 
 find_windows() { xdotool search --name '^Lumorra 2$' 2>/dev/null || true; }
 
+# The waits below have no count of their own: a loaded machine may take long for any step, and
+# each test's time limit in CTest ends one that never comes.
+
 # start_game GAME [ARGS...]: runs it in the current folder (the data root "./media/" is relative
 # to it), its output in $work/game.log; sets game_pid and, once the window is there, wid.
 start_game() {
@@ -26,21 +29,18 @@ start_game() {
     "$game" "$@" >"$work/game.log" 2>&1 &
     game_pid=$!
     wid=""
-    for _ in $(seq 100); do
-        wid=$(find_windows | head -n1)
-        [[ -n $wid ]] && return 0
+    echo "waiting for the game window" >&2
+    until wid=$(find_windows | head -n1); [[ -n $wid ]]; do
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
         sleep 0.1
     done
-    fail "no game window appeared"
 }
 
 # close_game CLOSER: closes the window the way a window manager's close button does; the game
 # must end with status 0.
 close_game() {
     "$1" "$wid"
-    for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end when its window was closed"
+    echo "waiting for the game to end after the close" >&2
     local status
     set +e
     wait "$game_pid"

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <string>
 
+#include "support/gl_driver.h"
+
 // A hidden window with the GL 3.3 core attributes the graphics device needs, for pixel tests on
 // SDL's offscreen driver (a real llvmpipe context without a display).
 class OffscreenGLWindow {
@@ -22,6 +24,8 @@ public:
         mWindow = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!mWindow)
             mError = SDL_GetError();
+        else
+            keepGlDriverLoaded();
     }
 
     ~OffscreenGLWindow()

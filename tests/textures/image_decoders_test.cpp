@@ -117,6 +117,43 @@ TEST(PngImage, TruncatedOrDamagedStreamsFailCleanly)
     EXPECT_EQ(image.read(in), ImageReadResult::BAD_DATA);
 }
 
+// The header alone decides: a picture larger than the device takes, or of more pixels than the
+// cap, is refused before its pixels are allocated.
+TEST(PngImage, PicturesBeyondTheSizeLimitsAreRefused)
+{
+    auto blackGray1 = [](int width, int height) {
+        fixtures::PngSpec picture;
+        picture.width = width;
+        picture.height = height;
+        picture.colorType = PNG_COLOR_TYPE_GRAY;
+        picture.bitDepth = 1;
+        picture.samples.assign(size_t((width + 7) / 8) * size_t(height), 0);
+        return fixtures::writePng(picture);
+    };
+    const struct {
+        const char* what;
+        int side;
+        int width, height;
+        ImageReadResult result;
+    } cases[] = {
+        {"as wide as the device allows", 64, 64, 2, ImageReadResult::OK},
+        {"one pixel wider", 64, 65, 2, ImageReadResult::BAD_DATA},
+        {"one pixel taller", 64, 2, 65, ImageReadResult::BAD_DATA},
+        {"sides allowed, one row of pixels over the cap", KX::DEFAULT_MAX_IMAGE_SIDE, 4096, 4097,
+         ImageReadResult::BAD_DATA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KX::setMaxImageSide(c.side);
+        MemoryFile in(blackGray1(c.width, c.height));
+        KX::PngImage image;
+        EXPECT_EQ(image.read(in), c.result);
+        EXPECT_EQ(image.dataSize(), c.result == ImageReadResult::OK ? c.width * c.height * 4 : 0);
+    }
+    KX::setMaxImageSide(KX::DEFAULT_MAX_IMAGE_SIDE);
+    EXPECT_TRUE(KX::imageSizeAllowed(4096, 4096));
+}
+
 TEST(PngImage, LoadsThroughTheFileSystemAndReportsFailures)
 {
     TestMedia media;

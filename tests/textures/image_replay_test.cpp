@@ -27,11 +27,19 @@ void feed(const fixtures::Bytes& bytes)
     if (format == KX::IMAGE_FORMAT_RGB || format == KX::IMAGE_FORMAT_RGBA) {
         ASSERT_EQ(image.dataSize(), image.width() * image.height() * 4);
     }
-    // Touch every byte so a short array shows up.
+    // Every byte is read, so a short array shows up under the sanitizers; the filler byte of
+    // an RGB picture is opaque.
     unsigned sum = 0;
-    for (int i = 0; i < image.dataSize(); ++i)
-        sum += image.data()[i];
-    EXPECT_GE(sum, 0u);
+    int translucentFillers = 0;
+    for (int i = 0; i < image.dataSize(); ++i) {
+        const uint8_t byte = image.data()[i];
+        sum += byte;
+        if (format == KX::IMAGE_FORMAT_RGB && i % 4 == 3 && byte != 0xFF)
+            ++translucentFillers;
+    }
+    volatile unsigned sink = sum;
+    (void)sink;
+    EXPECT_EQ(translucentFillers, 0);
 }
 
 } // namespace

@@ -4,9 +4,14 @@
 
 namespace KX {
 
-void installCrashHandler()
+void installCrashHandler(bool boxProgram)
 {
-    platform::installCrashHandler();
+    platform::installCrashHandler(boxProgram);
+}
+
+bool runCrashBox(int argc, char** argv)
+{
+    return platform::runCrashBox(argc, argv);
 }
 
 void installCrashHandlerForThread()

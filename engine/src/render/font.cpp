@@ -1,6 +1,7 @@
 #include "render/font.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <lua.hpp>
@@ -19,6 +20,9 @@ struct Record {
     int mCode;
     float mX, mY, mW, mH;
 };
+
+// More slots than UTF-16 has codes is no font but a huge allocation.
+constexpr int64_t MAX_GLYPH_SLOTS = 65536;
 
 } // namespace
 
@@ -48,6 +52,9 @@ void Font::load(const std::string& fileName)
         Record r{};
         float code = 0.0f;
         if (LuaStackValue(L, -1).readFiveNumbers(&code, &r.mX, &r.mY, &r.mW, &r.mH)) {
+            // NaN or a code beyond int has no defined conversion.
+            if (!(std::fabs(code) < 2147483648.0f))
+                KX_FATAL("");
             r.mCode = int(std::trunc(code));
             records.push_back(r);
         }
@@ -64,9 +71,10 @@ void Font::load(const std::string& fileName)
     mGlyphs.reset();
     mFirstCode = records.empty() ? 0 : records.front().mCode;
     mLastCode = records.empty() ? -1 : records.back().mCode;
-    mGlyphCount = mLastCode - mFirstCode + 1;
-    if (mGlyphCount < int(records.size()))
+    const int64_t slots = int64_t(mLastCode) - int64_t(mFirstCode) + 1;
+    if (slots < int64_t(records.size()) || slots > MAX_GLYPH_SLOTS)
         KX_FATAL("");
+    mGlyphCount = int(slots);
     mGlyphs = std::make_unique<Glyph[]>(size_t(mGlyphCount));
     for (const Record& r : records) {
         const int slot = r.mCode - mFirstCode;

@@ -28,7 +28,7 @@ public:
     Font& operator=(const Font&) = delete;
 
     // Fills the font from the script (package "default"). A script that fails, lacks "Image" or
-    // "CharList", or whose codes do not strictly ascend is fatal.
+    // "CharList", whose codes do not strictly ascend or span more than 65536 slots is fatal.
     void load(const std::string& fileName);
 
     // One line at position; bytes without glyph are skipped and add no advance.

@@ -125,6 +125,8 @@ void RenderSystem::init(std::unique_ptr<platform::GraphicsDevice> device, int vi
     if (!device)
         KX_FATAL("Failed to initialize Direct3D8");
     mDeviceState->mDevice = std::move(device);
+    // Loader threads decode against it; they never touch the device.
+    setMaxImageSide(mDeviceState->mDevice->maxTextureSize());
     mVirtualWidth = virtualWidth;
     mVirtualHeight = virtualHeight;
     mPixelShaderSupported = mDeviceState->mDevice->pixelShaderSupported();
@@ -394,6 +396,7 @@ void RenderSystem::compose()
     scene.setPosition(box.mOffset);
     scene.setSize(box.mSize);
     if (mPixelShaderSupported && state.mNormalMapUsed) {
+        flush(); // the bars' last batch, drawn plainly
         device.setTexture(1, state.mNormalMapTexture->mDeviceTexture);
         device.setDistortionShader(true);
         scene.draw();

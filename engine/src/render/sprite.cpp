@@ -211,7 +211,10 @@ void Sprite::loadMesh(LuaScript& script)
         unsigned sizeY = 0;
         const bool haveX = script.get("sizeX", &sizeX);
         const bool haveY = script.get("sizeY", &sizeY);
-        if (!haveX || !haveY || sizeX == 0 || sizeY == 0)
+        // Bounded as well: a grid of more vertices than one batch holds would never be drawn,
+        // and a huge one wraps the vertex count and the arrays sized by it.
+        const uint64_t vertices = (uint64_t(sizeX) + 1) * (uint64_t(sizeY) + 1);
+        if (!haveX || !haveY || sizeX == 0 || sizeY == 0 || vertices > uint64_t(RenderSystem::MAX_VERTICES))
             KX_FATAL("Bad mesh size specified");
         mSizeX = sizeX;
         mSizeY = sizeY;

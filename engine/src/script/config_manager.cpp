@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "core/engine_assert.h"
+#include "core/string_utils.h"
 #include "script/lua_script.h"
 
 namespace KX {
@@ -79,6 +80,12 @@ void ConfigManager::selectPlatform()
         }
     }
     KX_CHECK(mCurrentPlatform, "Failed to find platform with specified name");
+    // The window, the scene texture and the mouse mapping are all made at this size.
+    const int width = mCurrentPlatform->mWidth;
+    const int height = mCurrentPlatform->mHeight;
+    if (width < 1 || height < 1 || width > MAX_RESOLUTION || height > MAX_RESOLUTION)
+        KX_FATAL(formatString("Bad resolution %ix%i specified for platform '%s'", width, height,
+                              mCurrentPlatformName.c_str()));
 }
 
 } // namespace KX

@@ -21,6 +21,10 @@ struct Platform {
 // construction. Missing required keys are fatal; only the language may be left out ("en").
 class ConfigManager : public Singleton<ConfigManager> {
 public:
+    // The current platform's resolution lies within 1..MAX_RESOLUTION each way, or loading is
+    // fatal.
+    static constexpr int MAX_RESOLUTION = 16384;
+
     ConfigManager();
     ~ConfigManager() override;
 

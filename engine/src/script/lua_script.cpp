@@ -177,20 +177,20 @@ int absoluteIndex(lua_State* state, int index)
     return index;
 }
 
-bool runResource(lua_State* state, const std::string& name, const std::string& package, bool allowPrecompiled)
+bool runResource(lua_State* state, const std::string& name, const std::string& package)
 {
     if (!state || !FileSystem::instance)
         return false;
     std::unique_ptr<File> file(FileSystem::instance->open(name, package));
     if (!file)
         return false;
-    return detail::runLuaFile(state, *file, name, allowPrecompiled);
+    return detail::runLuaFile(state, *file);
 }
 
 } // namespace
 
 // Reads the file whole into scratch memory, runs it and releases the memory again.
-bool detail::runLuaFile(lua_State* state, File& file, const std::string& name, bool allowPrecompiled)
+bool detail::runLuaFile(lua_State* state, File& file)
 {
     const int size = file.size();
     if (size < 0)
@@ -215,14 +215,11 @@ bool detail::runLuaFile(lua_State* state, File& file, const std::string& name, b
     if (got == size) {
         buffer[size] = '\0';
         const int top = lua_gettop(state);
-        if (allowPrecompiled && size > 0 && static_cast<unsigned char>(buffer[0]) == 0x1B) {
-            // A precompiled chunk has to run as well to count as loaded.
-            result = luaL_loadbuffer(state, buffer, size_t(size) + 1, name.c_str()) == 0 &&
-                     lua_pcall(state, 0, LUA_MULTRET, 0) == 0;
-        } else {
-            result = luaL_loadbuffer(state, buffer, std::strlen(buffer), buffer) == 0 &&
-                     lua_pcall(state, 0, LUA_MULTRET, 0) == 0;
-        }
+        // Lua 5.1 does not verify precompiled chunks, so a damaged one can corrupt memory; the
+        // game's scripts are all text. The loader would take one even through the text path.
+        const bool precompiled = size > 0 && buffer[0] == LUA_SIGNATURE[0];
+        result = !precompiled && luaL_loadbuffer(state, buffer, std::strlen(buffer), buffer) == 0 &&
+                 lua_pcall(state, 0, LUA_MULTRET, 0) == 0;
         if (!result)
             lua_settop(state, top); // the error message
     }
@@ -260,7 +257,7 @@ LuaScript::~LuaScript()
 
 bool LuaScript::load(const std::string& name, const std::string& package)
 {
-    return runResource(mState, name, package, true);
+    return runResource(mState, name, package);
 }
 
 void LuaScript::pushField(const std::string& name)
@@ -493,7 +490,7 @@ LuaState::~LuaState()
 
 bool LuaState::doFile(const std::string& name)
 {
-    return runResource(mState, name, "default", false);
+    return runResource(mState, name, "default");
 }
 
 LuaStackValue::LuaStackValue(lua_State* state, int index) : mState(state), mIndex(absoluteIndex(state, index)) {}

@@ -36,8 +36,8 @@ public:
     lua_State* state() const { return mState; }
     int depth() const { return mDepth; }
 
-    // Runs the resource as a chunk; false when it is missing, cannot be read whole, or fails to
-    // load or run.
+    // Runs the resource as a text chunk; false when it is missing, cannot be read whole, is
+    // precompiled, or fails to load or run.
     bool load(const std::string& name, const std::string& package = "default");
 
     bool openTable(const std::string& name);
@@ -163,8 +163,9 @@ private:
 };
 
 namespace detail {
-// The core of LuaScript::load and LuaState::doFile, on a file that is already open.
-bool runLuaFile(lua_State* state, File& file, const std::string& chunkName, bool allowPrecompiled);
+// The core of LuaScript::load and LuaState::doFile, on a file that is already open: a text
+// chunk read whole, loaded and run; a precompiled chunk is refused.
+bool runLuaFile(lua_State* state, File& file);
 } // namespace detail
 
 } // namespace KX

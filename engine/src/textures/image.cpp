@@ -1,10 +1,34 @@
 #include "textures/image.h"
 
+#include <atomic>
+
 #include "core/engine_assert.h"
 #include "files/file_system.h"
 #include "core/string_utils.h"
 
 namespace KX {
+
+namespace {
+
+std::atomic<int> gMaxImageSide{DEFAULT_MAX_IMAGE_SIDE};
+
+} // namespace
+
+void setMaxImageSide(int pixels)
+{
+    gMaxImageSide = pixels > 0 ? pixels : DEFAULT_MAX_IMAGE_SIDE;
+}
+
+int maxImageSide()
+{
+    return gMaxImageSide;
+}
+
+bool imageSizeAllowed(uint64_t width, uint64_t height)
+{
+    const uint64_t side = uint64_t(maxImageSide());
+    return width > 0 && height > 0 && width <= side && height <= side && width * height <= MAX_IMAGE_PIXELS;
+}
 
 std::unique_ptr<File> openImageResource(const std::string& name, const std::string& package)
 {

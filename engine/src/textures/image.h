@@ -45,6 +45,17 @@ protected:
     int mPixelFormat = IMAGE_FORMAT_UNKNOWN;
 };
 
+// The largest side a decoded picture may have: the largest texture the device accepts, noted
+// when the device is made (decoders run on loader threads, the device lives on the main one).
+// Without a device it is DEFAULT_MAX_IMAGE_SIDE.
+constexpr int DEFAULT_MAX_IMAGE_SIDE = 16384;
+void setMaxImageSide(int pixels);
+int maxImageSide();
+// However long its sides, a picture of more pixels than this is refused before it is allocated.
+constexpr uint64_t MAX_IMAGE_PIXELS = 4096u * 4096u;
+// Whether a picture of these sides may be decoded.
+bool imageSizeAllowed(uint64_t width, uint64_t height);
+
 // Opens a resource for a decoder or a probe; a missing resource is a fatal report.
 std::unique_ptr<File> openImageResource(const std::string& name, const std::string& package);
 

@@ -58,6 +58,9 @@ bool decodePng(PngDecode& s)
     int bitDepth = 0;
     int colorType = 0;
     png_get_IHDR(s.png, s.info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+    // The header alone would make us allocate; a few bytes may claim gigabytes.
+    if (!imageSizeAllowed(width, height))
+        return false;
     const bool transparency = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
     s.format = colorType == PNG_COLOR_TYPE_RGB && !transparency ? IMAGE_FORMAT_RGB : IMAGE_FORMAT_RGBA;
 

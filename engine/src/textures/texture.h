@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +31,9 @@ public:
     // Bytes this texture counts for: four a pixel, in 32-bit arithmetic.
     uint32_t byteSize() const { return uint32_t(mWidth) * uint32_t(mHeight) * 4u; }
 
-    int mRefCount = 1;
+    // Taken without the manager's lock by sprite copies and render records, on loader threads
+    // as well as the main one; only the manager frees at the last release.
+    std::atomic<int> mRefCount{1};
     platform::TextureHandle mDeviceTexture = 0; // 0 until uploaded
     int mWidth = 0;
     int mHeight = 0;

@@ -25,12 +25,6 @@ float asVolume(float value, float fallback)
     return std::isnan(value) ? fallback : std::clamp(value, 0.0f, 1.0f);
 }
 
-std::int32_t followingId(std::int32_t id)
-{
-    // Saturates instead of wrapping: a wrapped id would come back round to listed ones.
-    return id == std::numeric_limits<std::int32_t>::max() ? id : id + 1;
-}
-
 void deleteProfileFiles(std::int32_t id)
 {
     static const char* const FILES[][2] = {
@@ -79,6 +73,34 @@ const ProfileDescriptor* GameProperties::findById(std::int32_t id) const
         if (profile.mId == id)
             return &profile;
     return nullptr;
+}
+
+std::int32_t GameProperties::freeProfileId(std::int32_t candidate) const
+{
+    // A listed id would make two profiles share their files.
+    if (mProfiles.empty())
+        return candidate;
+    std::int32_t largest = std::numeric_limits<std::int32_t>::min();
+    for (const ProfileDescriptor& profile : mProfiles)
+        largest = std::max(largest, profile.mId);
+    if (candidate > largest)
+        return candidate;
+    if (largest < std::numeric_limits<std::int32_t>::max())
+        return largest + 1;
+    // Nothing above is free: the lowest free id (the list cannot hold every one).
+    std::vector<std::int32_t> ids;
+    for (const ProfileDescriptor& profile : mProfiles)
+        if (profile.mId >= 0)
+            ids.push_back(profile.mId);
+    std::sort(ids.begin(), ids.end());
+    std::int32_t id = 0;
+    for (std::int32_t listed : ids) {
+        if (listed > id)
+            break;
+        if (listed == id)
+            ++id;
+    }
+    return id;
 }
 
 ProfileDescriptor& GameProperties::currentProfile()
@@ -137,12 +159,9 @@ int GameProperties::readProfileListFrom(const std::uint8_t* data, std::size_t si
         return 1;
 
     mProfiles = std::move(profiles);
-    // The next id must lie above every listed id, or a new profile would take over the
-    // files of an existing one.
-    std::int32_t next = storedNext;
-    for (const ProfileDescriptor& profile : mProfiles)
-        next = std::max(next, followingId(profile.mId));
-    mNextProfileId = next;
+    // A stored next id that a profile already has would let a new profile take over the files
+    // of an existing one.
+    mNextProfileId = freeProfileId(storedNext);
 
     if (findById(storedCurrent)) {
         mCurrentProfileId = storedCurrent;
@@ -165,8 +184,8 @@ int GameProperties::readProfile(bool loadAll)
 
 int GameProperties::readProfileFrom(const std::uint8_t* data, std::size_t size, bool loadAll)
 {
-    // A file too short for what is asked changes nothing.
-    if (!data || size < (loadAll ? PROFILE_FIXED_SIZE : SETTINGS_SIZE))
+    // A file too short for the settings changes nothing.
+    if (!data || size < SETTINGS_SIZE)
         return 1;
     ByteReader in(data, size);
     mHideSystemCursor = asFlag(in.getI32());
@@ -174,8 +193,13 @@ int GameProperties::readProfileFrom(const std::uint8_t* data, std::size_t size, 
     mMusicVolume = asVolume(in.getFloat(), DEFAULT_MUSIC_VOLUME);
     mSoundVolume = asVolume(in.getFloat(), DEFAULT_SOUND_VOLUME);
     mProfileNameSet = asFlag(in.getI32());
-    if (loadAll)
-        mCurrentRecord.read(data + SETTINGS_SIZE, size - SETTINGS_SIZE);
+    if (!loadAll)
+        return 0;
+    // The settings stand on their own; only a record cut short is refused, or the exit save
+    // would write the defaults over the player's settings.
+    if (size < PROFILE_FIXED_SIZE)
+        return 1;
+    mCurrentRecord.read(data + SETTINGS_SIZE, size - SETTINGS_SIZE);
     return 0;
 }
 
@@ -236,10 +260,11 @@ void GameProperties::createProfile(const std::u16string& name, int profileNameSe
     mCurrentRecord.reset();
     ProfileDescriptor profile;
     profile.mName = name;
-    profile.mId = mNextProfileId;
+    profile.mId = freeProfileId(mNextProfileId);
     mProfiles.push_back(profile);
     mCurrentProfileId = profile.mId;
-    mNextProfileId = followingId(mNextProfileId);
+    const bool top = profile.mId == std::numeric_limits<std::int32_t>::max();
+    mNextProfileId = freeProfileId(top ? profile.mId : profile.mId + 1);
     mProfileNameSet = profileNameSet;
     writeProfileList();
     writeProfile();

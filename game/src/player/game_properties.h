@@ -33,7 +33,7 @@ public:
     ProfileRecord mCurrentRecord;
     std::vector<ProfileDescriptor> mProfiles;
     std::int32_t mCurrentProfileId = 0;
-    std::int32_t mNextProfileId = 0;
+    std::int32_t mNextProfileId = 0; // never a listed id
 
     GameProperties() = default;
     // Saves the profile list and the current profile.
@@ -46,7 +46,8 @@ public:
     void init(bool loadAll);
     // 0 on success, 1 when "profiles.dat" is missing or invalid.
     int readProfileList(bool loadAll);
-    // 0 on success, 1 when the current profile's file is missing or invalid (nothing changes).
+    // 0 on success, 1 when the current profile's file is missing or invalid: nothing changes,
+    // except that the settings of a file whose record is cut short are taken.
     int readProfile(bool loadAll);
     void writeProfileList();
     void writeProfile();
@@ -72,6 +73,9 @@ private:
     // so that nothing of the previous one can be saved under the new id.
     void setProfileDefaults();
     const ProfileDescriptor* findById(std::int32_t id) const;
+    // The candidate when it lies above every listed id; else the id after the largest listed
+    // one, or, when that is the largest id there is, the lowest free non-negative id.
+    std::int32_t freeProfileId(std::int32_t candidate) const;
 };
 
 extern GameProperties* gGameProperties;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/log_system.h"
 #include "platform/atomic_file.h"
 #include "core/user_data_folder.h"
 
@@ -47,7 +48,12 @@ int SaveFile::write(const std::string& name, const void* data, std::size_t size)
     putWord(bytes.data() + 4, VERSION);
     if (size > 0)
         std::memcpy(bytes.data() + HEADER_SIZE, data, size);
-    return platform::writeFileAtomically(path(name), bytes) ? 0 : 1;
+    bool folderSynced = false;
+    if (!platform::writeFileAtomically(path(name), bytes, &folderSynced))
+        return 1;
+    if (!folderSynced)
+        KX::logLine("WARNING: the folder of %s was not synced after the save", name.c_str());
+    return 0;
 }
 
 int SaveFile::unpack(const std::uint8_t* file, std::size_t fileSize, void* buffer, std::size_t maxSize)

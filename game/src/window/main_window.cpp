@@ -7,7 +7,6 @@
 #include "script/config_manager.h"
 #include "core/engine_assert.h"
 #include "player/game_properties.h"
-#include "platform/cursor.h"
 #include "render/render_system.h"
 #include "core/string_utils.h"
 #include "window/window_layout.h"
@@ -26,12 +25,28 @@ constexpr int ICON_SIZE = 32;
 
 std::unique_ptr<platform::Window> gMainWindow;
 
+// The system cursor shows over the client area unless the game is active and draws its own.
+void applyCursorRule()
+{
+    gMainWindow->setCursorVisible(!(gApplication->mActive && gGameProperties->mHideSystemCursor != 0));
+}
+
+// Every activation change passes here, so the cursor follows it.
+void setActive(bool active)
+{
+    if (active)
+        gApplication->activate();
+    else
+        gApplication->deactivate();
+    applyCursorRule();
+}
+
 // The application became (or is told it is) the active one.
 void applicationActivated()
 {
     checkDisplayResolution();
     if (!gApplication->mActive)
-        gApplication->activate();
+        setActive(true);
 }
 
 // The window stopped being the active one; a fullscreen window gets out of the way.
@@ -39,9 +54,21 @@ void windowDeactivated(bool fullscreen)
 {
     if (!gApplication->mActive)
         return;
-    gApplication->deactivate();
+    setActive(false);
     if (fullscreen)
         gMainWindow->minimise();
+}
+
+// A size the window manager imposed is taken as a new layout would be.
+void clientSizeChanged(int width, int height)
+{
+    WindowInfo& info = *gApplication->mWindowInfo;
+    if (width <= 0 || height <= 0 || (uint32_t(width) == info.mWidth && uint32_t(height) == info.mHeight))
+        return;
+    info.mWidth = uint32_t(width);
+    info.mHeight = uint32_t(height);
+    if (gApplication->mRunning && gApplication->mRenderSystem)
+        gApplication->mRenderSystem->resetDevice();
 }
 
 void bringToFront()
@@ -124,7 +151,13 @@ void resetWindow()
         int platformWidth = 0, platformHeight = 0;
         platformResolution(platformWidth, platformHeight);
         const platform::FrameMetrics metrics = window.frameMetrics();
-        const WindowLayout layout = computeWindowedLayout(platformWidth, platformHeight, window.workArea(), metrics);
+        platform::ScreenRect workArea = window.workArea();
+        if (workArea.width <= 0 || workArea.height <= 0) {
+            // The work area is unknown: the whole display.
+            workArea = {};
+            window.desktopSize(workArea.width, workArea.height);
+        }
+        const WindowLayout layout = computeWindowedLayout(platformWidth, platformHeight, workArea, metrics);
         info.mWidth = uint32_t(layout.width);
         info.mHeight = uint32_t(layout.height);
         window.setBordered(true);
@@ -169,13 +202,13 @@ void windowProc(const platform::Event& event)
     case platform::EventKind::FOCUS_GAINED:
         checkDisplayResolution();
         if (!gApplication->mActive)
-            gApplication->activate();
+            setActive(true);
         else if (gMainWindow->isMinimised())
-            gApplication->deactivate();
+            setActive(false);
         break;
     case platform::EventKind::FOCUS_LOST:
         windowDeactivated(fullscreen);
-        gApplication->deactivate(); // the keyboard focus went with it
+        setActive(false); // the keyboard focus went with it
         break;
     case platform::EventKind::MINIMISED:
         checkDisplayResolution();
@@ -188,7 +221,10 @@ void windowProc(const platform::Event& event)
         gApplication->paint();
         break;
     case platform::EventKind::SET_CURSOR:
-        platform::setCursorVisible(!(gApplication->mActive && gGameProperties->mHideSystemCursor != 0));
+        applyCursorRule();
+        break;
+    case platform::EventKind::SIZE_CHANGED:
+        clientSizeChanged(event.width, event.height);
         break;
     case platform::EventKind::TOGGLE_FULLSCREEN:
         // The next loop pass lays the window out again.

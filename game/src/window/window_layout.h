@@ -11,6 +11,8 @@ struct WindowLayout {
 };
 
 // The largest client of the platform resolution's aspect ratio that fits the work area with
-// the window's decoration, never larger than the platform resolution, centred in the work area.
+// the window's decoration, never larger than the platform resolution, centred in the work area;
+// at least one pixel each way. An empty work area leaves the platform resolution at its corner.
+// The platform resolution must be positive (the configuration sees to that).
 WindowLayout computeWindowedLayout(int platformWidth, int platformHeight, const platform::ScreenRect& workArea,
                                    const platform::FrameMetrics& metrics);

@@ -12,7 +12,10 @@ namespace platform {
 // leaves either the old file or the new one: the bytes go to a fresh temporary file in the
 // same folder, which is synced and renamed over the old file, then the folder is synced.
 // On failure the temporary file is removed, the old file is untouched and false is returned.
-bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Once the rename is done the write has succeeded; folderSynced tells whether the folder
+// sync did too. A success also removes temporaries that killed writers left in the folder.
+bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         bool* folderSynced = nullptr);
 
 // The whole file, or nothing when it cannot be opened or read or holds more than maxBytes.
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::size_t maxBytes);

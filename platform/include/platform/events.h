@@ -14,11 +14,14 @@ enum class EventKind {
     RESTORED,
     EXPOSED,           // the window needs repainting
     SET_CURSOR,        // the pointer moved over or into the window
-    TOGGLE_FULLSCREEN, // Alt+Return pressed (key-down only)
+    TOGGLE_FULLSCREEN, // Alt+Return or Alt+keypad Enter pressed (key-down only)
+    SIZE_CHANGED,      // the client size changed, whoever changed it
 };
 
 struct Event {
     EventKind kind = EventKind::OTHER;
+    int width = 0; // SIZE_CHANGED: the new client size
+    int height = 0;
 };
 
 // Removes one pending event, if there is one, and translates it. Never waits.

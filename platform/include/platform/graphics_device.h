@@ -49,7 +49,8 @@ public:
     virtual int backBufferWidth() const = 0;
     virtual int backBufferHeight() const = 0;
     virtual DeviceStatus testCooperativeLevel() = 0;
-    // Shows the back buffer (with vertical sync where the system gives it). LOST when the device
+    // Shows the back buffer, waiting for the display's refresh (the vertical sync where the
+    // system gives it, else a sleep for the rest of the refresh interval). LOST when the device
     // was lost.
     virtual DeviceStatus present() = 0;
 
@@ -57,6 +58,8 @@ public:
     // plus (n.rg - 0.498039) * 0.15, n being the stage 1 texel there.
     virtual bool pixelShaderSupported() const = 0;
     virtual bool compressedTexturesSupported() const = 0;
+    // The largest width and height of a texture.
+    virtual int maxTextureSize() const = 0;
 
     virtual bool createVertexBuffer(int vertexCount) = 0;
     virtual bool createIndexBuffer(int indexCount) = 0;

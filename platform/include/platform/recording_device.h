@@ -49,6 +49,7 @@ public:
     DeviceStatus present() override;
     bool pixelShaderSupported() const override { return mPixelShader; }
     bool compressedTexturesSupported() const override { return true; }
+    int maxTextureSize() const override { return mMaxTextureSize; }
 
     bool createVertexBuffer(int vertexCount) override;
     bool createIndexBuffer(int indexCount) override;
@@ -93,6 +94,7 @@ public:
     int mResets = 0;
     int mTextureBinds = 0; // setTexture calls that changed a stage
     int mBlendChanges = 0; // setDestBlend calls that changed the factor
+    int mMaxTextureSize = 16384;
     bool mCaptureVertices = true;
     bool mVerticesLocked = false;
     // The indices written at the last index buffer lock.

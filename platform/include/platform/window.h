@@ -41,6 +41,9 @@ public:
     virtual void setBordered(bool bordered) = 0;
     virtual void setAlwaysOnTop(bool onTop) = 0;
 
+    // Shows or hides the system cursor over the client area.
+    virtual void setCursorVisible(bool visible) = 0;
+
     virtual void show() = 0;
     virtual void restore() = 0;
     virtual void minimise() = 0;
