@@ -55,16 +55,7 @@ protected:
     void SetUp() override
     {
         gGameProperties = new GameProperties();
-        mApp = std::make_unique<GameApplication>();
-        mApp->mWindowInfo->mWidth = 1024;
-        mApp->mWindowInfo->mHeight = 768;
-        KX::InputManager& input = *mApp->mInputManager;
-        input.mMouse = std::make_unique<KX::MouseDeviceWin>(mApp.get(), std::make_unique<TestMouse>());
-        input.mKeyStates = std::make_unique<uint8_t[]>(2 * KX::InputManager::KEY_COUNT);
-        auto device = std::make_unique<platform::RecordingDevice>(1024, 768, true);
-        mDevice = device.get();
-        mApp->mRenderSystem->init(std::move(device), 1024, 768);
-        mApp->create();
+        mApp = makeHeadlessGame(&mDevice);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         mFolder = fs::path(KX_TEST_BINARY_DIR) / "test-data" / info->test_suite_name() / info->name();
         fs::remove_all(mFolder);

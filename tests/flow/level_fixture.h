@@ -32,14 +32,7 @@ protected:
                                  "savegame_puzzle0.sav", "savegame_unlimited0.sav"})
             std::filesystem::remove(SaveFile::path(file));
         gGameProperties = new GameProperties();
-        mApp = std::make_unique<GameApplication>();
-        mApp->mWindowInfo->mWidth = 1024;
-        mApp->mWindowInfo->mHeight = 768;
-        KX::InputManager& input = *mApp->mInputManager;
-        input.mMouse = std::make_unique<KX::MouseDeviceWin>(mApp.get(), std::make_unique<TestMouse>());
-        input.mKeyStates = std::make_unique<uint8_t[]>(2 * KX::InputManager::KEY_COUNT);
-        mApp->mRenderSystem->init(std::make_unique<platform::RecordingDevice>(1024, 768, true), 1024, 768);
-        mApp->create();
+        mApp = makeHeadlessGame();
         mLevel = mApp->mStateManager->mGameLevel;
     }
 

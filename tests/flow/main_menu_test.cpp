@@ -95,14 +95,7 @@ protected:
     {
         mFolder = std::make_unique<ScopedUserFolder>();
         gGameProperties = new GameProperties();
-        mApp = std::make_unique<GameApplication>();
-        mApp->mWindowInfo->mWidth = 1024;
-        mApp->mWindowInfo->mHeight = 768;
-        KX::InputManager& input = *mApp->mInputManager;
-        input.mMouse = std::make_unique<KX::MouseDeviceWin>(mApp.get(), std::make_unique<TestMouse>());
-        input.mKeyStates = std::make_unique<uint8_t[]>(2 * KX::InputManager::KEY_COUNT);
-        mApp->mRenderSystem->init(std::make_unique<platform::RecordingDevice>(1024, 768, true), 1024, 768);
-        mApp->create(); // a first run: one unnamed profile
+        mApp = makeHeadlessGame(); // a first run: one unnamed profile
         // The recording level state stands in for the real one, which is never built here.
         mApp->mStateManager->mStates.erase("GameLevel");
         mApp->mStateManager->mGameLevel = nullptr;
