@@ -151,13 +151,14 @@ level_shown "0 1 2" || fail "the next level did not load; last trace:
 $(cat "$trace")"
 shoot "$shot_dir/menu_level.png"
 
-# Back through the in-game menu: a click ends the level's preview, then its button at the
-# top right opens it, then "Main menu".
-for _ in $(seq 20); do
-    grep -q "^state 0 1 " "$trace" && break
-    click 480 420
+# Back through the in-game menu: the player ends the level's preview and closes its hints,
+# then the menu button at the top right opens it, then "Main menu".
+for _ in $(seq 40); do
+    grep -q "^state 0 1 " "$trace" && grep -q "^close none" "$trace" && break
+    read -r action x y <<<"$("$player" next "$trace")"
+    if [[ $action == click ]]; then click "$x" "$y"; else frames 2; fi
 done
-grep -q "^state 0 1 " "$trace" || fail "the next level stayed in its preview"
+grep -q "^state 0 1 " "$trace" || fail "the next level stayed in its preview or a hint"
 click 958 28
 for _ in $(seq 600); do grep -q "^state 0 0 " "$trace" && break; sleep 0.1; done
 grep -q "^state 0 0 " "$trace" || fail "the in-game menu did not open"
