@@ -156,13 +156,15 @@ shoot "$shot_dir/menu_level.png"
 for _ in $(seq 40); do
     grep -q "^state 0 1 " "$trace" && grep -q "^close none" "$trace" && break
     read -r action x y <<<"$("$player" next "$trace")"
-    if [[ $action == click ]]; then click "$x" "$y"; else frames 2; fi
+    if [[ $action == click ]]; then level_click "$x" "$y"; else sleep 0.1; fi
 done
 grep -q "^state 0 1 " "$trace" || fail "the next level stayed in its preview or a hint"
-click 958 28
-for _ in $(seq 600); do grep -q "^state 0 0 " "$trace" && break; sleep 0.1; done
+for _ in $(seq 20); do
+    grep -q "^state 0 0 " "$trace" && break
+    level_click 958 28
+done
 grep -q "^state 0 0 " "$trace" || fail "the in-game menu did not open"
-click 512 444
+level_click 512 444
 await "the menu's movie" bright_at 820 150
 await "the menu's buttons" button_at 430 268
 shoot "$shot_dir/menu_back.png"
