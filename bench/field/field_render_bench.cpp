@@ -3,11 +3,13 @@
 // the field renderer:
 //   - to the recording device: the CPU cost of the whole submission;
 //   - to OpenGL (SDL's offscreen driver, Mesa's llvmpipe), each frame finished on the device;
-//   - beside it, the same quads as recorded from that frame replayed with one texture.
+//   - beside it, the same quads as recorded from that frame replayed with one texture;
+//   - the two in turns, for their ratio on a busy machine.
 // Targets: the submission at most 1 ms of CPU; the OpenGL frame at most 1.5 times the replay.
 // Counters: draws (the render system's mDipCount for the field's part of the frame) and quads.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -149,26 +151,20 @@ void BM_FieldFrameOpenGL(benchmark::State& state)
     state.counters["quads"] = quads;
 }
 
-// The quads of the same frame, recorded on their way to OpenGL, replayed with the field's atlas.
-void BM_ReplayOfTheFieldFrameOneTextureOpenGL(benchmark::State& state)
+using Replay = std::vector<std::unique_ptr<KX::RenderData>>;
+
+// The quads of one frame of the bench, recorded on their way to OpenGL, all with the field's
+// atlas.
+Replay recordReplay(RenderBench& bench, TeeRecordingDevice& tee)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    TeeRecordingDevice* tee = nullptr;
-    RenderBench bench(HeadlessEngine::Device::OPENGL, [&tee](auto device) {
-        auto recorder = std::make_unique<TeeRecordingDevice>(std::move(device));
-        tee = recorder.get();
-        return recorder;
-    });
-    bench.prepare(int(state.range(0)));
-    KX::RenderSystem& renderSystem = bench.mEngine.renderSystem();
     int draws = 0, quads = 0;
-    bench.submit(draws, quads);
-    tee->mDraws.clear();
+    bench.submit(draws, quads); // the textures go to the device at the end of the first frame
+    tee.mDraws.clear();
     bench.submit(draws, quads);
     KX::Texture* atlas = KX::TextureManager::instance->findTexture("field_png", "default");
     const platform::TextureHandle back = 0;
-    std::vector<std::unique_ptr<KX::RenderData>> replay;
-    for (const TeeRecordingDevice::Draw& draw : tee->mDraws) {
+    Replay replay;
+    for (const TeeRecordingDevice::Draw& draw : tee.mDraws) {
         if (draw.target == back)
             continue; // the composition of the frame, which the replay makes itself
         for (size_t at = 0; at + 96 <= draw.vertices.size(); at += 96) {
@@ -179,28 +175,101 @@ void BM_ReplayOfTheFieldFrameOneTextureOpenGL(benchmark::State& state)
             replay.push_back(std::move(quad));
         }
     }
-    for (auto _ : state) {
-        renderSystem.beginFrame();
-        for (const auto& quad : replay)
-            renderSystem.addBatch(quad.get());
-        renderSystem.flush();
-        draws = renderSystem.mDipCount;
-        renderSystem.endFrame();
-        finish(renderSystem);
-    }
+    return replay;
+}
+
+// The recorded quads as one frame, finished on the device; the draws it took.
+int replayFrame(KX::RenderSystem& renderSystem, const Replay& replay)
+{
+    renderSystem.beginFrame();
+    for (const auto& quad : replay)
+        renderSystem.addBatch(quad.get());
+    renderSystem.flush();
+    const int draws = renderSystem.mDipCount;
+    renderSystem.endFrame();
+    finish(renderSystem);
+    return draws;
+}
+
+std::unique_ptr<RenderBench> teedBench(TeeRecordingDevice*& tee)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return std::make_unique<RenderBench>(HeadlessEngine::Device::OPENGL, [&tee](auto device) {
+        auto recorder = std::make_unique<TeeRecordingDevice>(std::move(device));
+        tee = recorder.get();
+        return recorder;
+    });
+}
+
+void BM_ReplayOfTheFieldFrameOneTextureOpenGL(benchmark::State& state)
+{
+    TeeRecordingDevice* tee = nullptr;
+    std::unique_ptr<RenderBench> bench = teedBench(tee);
+    bench->prepare(int(state.range(0)));
+    const Replay replay = recordReplay(*bench, *tee);
+    KX::RenderSystem& renderSystem = bench->mEngine.renderSystem();
+    int draws = 0;
+    for (auto _ : state)
+        draws = replayFrame(renderSystem, replay);
     state.counters["draws"] = draws;
     state.counters["quads"] = double(replay.size());
+}
+
+// The field frame and its one-texture replay taken in turns, so that a busy machine slows both
+// alike: the mean of each (ms) and their ratio.
+void BM_FieldFrameOverReplayOpenGL(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    TeeRecordingDevice* tee = nullptr;
+    std::unique_ptr<RenderBench> bench = teedBench(tee);
+    bench->prepare(int(state.range(0)));
+    const Replay replay = recordReplay(*bench, *tee);
+    KX::RenderSystem& renderSystem = bench->mEngine.renderSystem();
+    double frameSeconds = 0.0, replaySeconds = 0.0;
+    int draws = 0, quads = 0;
+    for (auto _ : state) {
+        tee->mDraws.clear();
+        const Clock::time_point start = Clock::now();
+        bench->submit(draws, quads);
+        finish(renderSystem);
+        const Clock::time_point middle = Clock::now();
+        replayFrame(renderSystem, replay);
+        const Clock::time_point end = Clock::now();
+        frameSeconds += std::chrono::duration<double>(middle - start).count();
+        replaySeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    const double frames = double(state.iterations());
+    state.counters["frame_ms"] = 1000.0 * frameSeconds / frames;
+    state.counters["replay_ms"] = 1000.0 * replaySeconds / frames;
+    state.counters["ratio"] = replaySeconds > 0.0 ? frameSeconds / replaySeconds : 0.0;
+    state.counters["draws"] = draws;
 }
 
 } // namespace
 
 BENCHMARK(BM_FieldFrameRecordingDevice)->ArgName("effect_items")->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FieldFrameOpenGL)->ArgName("effect_items")->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+// llvmpipe draws on threads of its own: the OpenGL frames are timed by the wall clock.
+BENCHMARK(BM_FieldFrameOpenGL)
+    ->ArgName("effect_items")
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(300)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayOfTheFieldFrameOneTextureOpenGL)
     ->ArgName("effect_items")
     ->Arg(0)
     ->Arg(100)
     ->Arg(300)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FieldFrameOverReplayOpenGL)
+    ->ArgName("effect_items")
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(300)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

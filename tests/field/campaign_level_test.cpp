@@ -1,7 +1,11 @@
 // The shipped campaign levels, played headless on the game's media by the field player.
 #include <gtest/gtest.h>
 
+#include "field/chip_appearence.h"
+#include "field/game_field.h"
+#include "field/saved_level.h"
 #include "fieldplay/field_player.h"
+#include "saves/temp_user_folder.h"
 
 namespace {
 
@@ -31,6 +35,48 @@ TEST(CampaignLevels, ALevelAndASeedAlwaysPlayTheSameWay)
     EXPECT_EQ(again.mScore, first.mScore);
     EXPECT_EQ(again.mGroups, first.mGroups);
     EXPECT_FLOAT_EQ(again.mTimeUsed, first.mTimeUsed);
+}
+
+TEST(CampaignLevels, ALevelSavedMidPlayContinuesWithTheSameGridScoreAndTime)
+{
+    ScopedUserFolder folder;
+    HeadlessEngine engine(std::string(KX_RUN_DIR) + "/media/", false);
+    SavedLevel before;
+    {
+        FieldPlayer player;
+        player.level().mProfileId = 1;
+        const PlayResult part = player.play("level_c_1_3_lua", 4, 12.0f);
+        ASSERT_FALSE(part.mWon);
+        ASSERT_GT(part.mGroups, 0);
+        GameField& field = player.field();
+        field.saveGame();
+        field.captureSavedLevel(before);
+        ASSERT_GT(before.mScore, 0);
+        ASSERT_GT(before.mPlayTime, 5.0f);
+    } // the field's own save on the way out writes the same
+
+    StandaloneLevel level;
+    ProfileRecord profile;
+    level.mProfile = &profile;
+    level.mProfileId = 1;
+    GameField again(&level);
+    level.mField = &again;
+    LevelInfo campaign;
+    campaign.mGameType = GAME_TYPE_CAMPAIGN;
+    level.loadLevel(campaign, true, true);
+    EXPECT_EQ(again.mLevelName, "level_c_1_3_lua");
+    // The chips fly in from elsewhere while the level appears.
+    ChipAppearence* appearance = again.mChipAppearences->current();
+    ASSERT_NE(appearance, nullptr);
+    for (int pass = 0; pass < 2; ++pass)
+        appearance->update(100.0f);
+    SavedLevel after;
+    again.captureSavedLevel(after);
+    EXPECT_EQ(after.mCells, before.mCells);
+    EXPECT_EQ(after.mChips, before.mChips);
+    EXPECT_EQ(after.mScore, before.mScore);
+    EXPECT_EQ(after.mPlayTime, before.mPlayTime);
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

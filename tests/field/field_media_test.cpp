@@ -11,6 +11,7 @@
 #include "animation/animation.h"
 #include "field/particle_fx_drawable.h"
 #include "field/sprite_drawable.h"
+#include "field/wall_image_loader.h"
 #include "render/sprite.h"
 #include "files/file_system.h"
 #include "files/kxp_reader.h"
@@ -19,6 +20,7 @@
 #include "particles/particle_fx.h"
 #include "script/config_manager.h"
 #include "script/lua_script.h"
+#include "textures/png_image.h"
 
 namespace {
 
@@ -90,7 +92,9 @@ TEST_F(FieldMediaTest, TheFieldDataComesFromTheArchive)
 {
     for (const char* name : {"gamefield_lua", "chip_prototypes_lua", "chips_sprites", "field_png", "chip_burst_fx",
                              "ice_shatter_fx", "torch_flame_fx", "group_destroyer_fx", "cross_hor_fx", "cross_ver_fx",
-                             "time_destroyed_fx", "hint_fx", "level_c_1_1_lua", "level_c_1_2_lua", "level_c_1_3_lua"}) {
+                             "time_destroyed_fx", "hint_fx", "level_c_1_1_lua", "level_c_1_2_lua", "level_c_1_3_lua",
+                             "wallmask_lua", "wallmask_central_png", "wallmask_bottom_right_png", "wall_stone_png",
+                             "wall_steel_png"}) {
         std::unique_ptr<KX::File> file(KX::FileSystem::instance->open(name));
         EXPECT_NE(dynamic_cast<KX::KXPFile*>(file.get()), nullptr) << name;
     }
@@ -336,6 +340,49 @@ TEST_F(FieldMediaTest, TheChipHotspotSweepsTheWholeGridEachPeriod)
     const float lastStart = float(f.mGridWidth - 1 + f.mGridHeight) * 0.5f * f.mChipHotspotAnimationSpeed *
                             f.mChipHotspotDelayCoeff;
     EXPECT_LE(lastStart + f.mChipHotspotAnimationSpeed, f.mChipHotspotPeriod);
+}
+
+TEST_F(FieldMediaTest, WallMasksAreHardEdgedCellsAndTheWallPicturesFollowTheGrid)
+{
+    const int cell = field().mCellSize;
+    WallImageLoader loader;
+    ASSERT_EQ(loader.mMasks.size(), 5u);
+    loader.checkMasks(cell);
+    for (const auto& [index, mask] : loader.mMasks) {
+        int opaque = 0;
+        for (int y = 0; y < mask->height(); ++y) {
+            for (int x = 0; x < mask->width(); ++x) {
+                const std::uint8_t red = mask->data()[size_t(y) * size_t(mask->pitch()) + size_t(x) * 4];
+                // Soft edges would darken: the picture is premultiplied, drawn with straight alpha.
+                ASSERT_TRUE(red == 0 || red == 255) << "mask " << index << " at " << x << ", " << y;
+                opaque += red == 255 ? 1 : 0;
+            }
+        }
+        if (index == WallImageLoader::MASK_CENTRAL)
+            EXPECT_EQ(opaque, mask->width() * mask->height());
+        else
+            EXPECT_GT(opaque, mask->width() * mask->height() / 2) << "mask " << index;
+    }
+    // A wall corner keeps the cell's corner on its own side and drops the far one.
+    const auto red = [&](int index, int x, int y) {
+        KX::Image& mask = *loader.mMasks.at(index);
+        return mask.data()[size_t(y) * size_t(mask.pitch()) + size_t(x) * 4];
+    };
+    EXPECT_EQ(red(WallImageLoader::MASK_TOP_LEFT, cell - 1, cell - 1), 255);
+    EXPECT_EQ(red(WallImageLoader::MASK_TOP_LEFT, 0, 0), 0);
+    EXPECT_EQ(red(WallImageLoader::MASK_BOTTOM_RIGHT, 0, 0), 255);
+    EXPECT_EQ(red(WallImageLoader::MASK_BOTTOM_RIGHT, cell - 1, cell - 1), 0);
+
+    for (const char* name : {"wall_stone_png", "wall_steel_png"}) {
+        KX::PngImage picture;
+        picture.load(name, "default");
+        EXPECT_EQ(picture.width() % cell, 0) << name;
+        EXPECT_EQ(picture.height() % cell, 0) << name;
+        bool opaque = true;
+        for (int i = 0; i < picture.width() * picture.height(); ++i)
+            opaque = opaque && picture.data()[size_t(i) * 4 + 3] == 255;
+        EXPECT_TRUE(opaque) << name;
+    }
 }
 
 } // namespace

@@ -138,10 +138,16 @@ protected:
     {
         GameField& field = mRules ? *mRules : rules();
         field.loadLevel(name);
+        appear(field);
+        return field;
+    }
+
+    // Frames until the chips and the cells have appeared.
+    static void appear(GameField& field)
+    {
         for (int frame = 0; frame < 200 && !(field.isAppearanceFinished() && !field.isCellAppearanceRunning());
              ++frame)
             field.update(FRAME);
-        return field;
     }
 
     // Frames until nothing falls, no task waits and nothing is suspended.

@@ -104,3 +104,61 @@ TEST_F(FieldLoadThreadTest, TheFirstLevelLoadsOnAWorkerWhileTheLoadingScreenTick
 }
 
 } // namespace
+
+#include "field_renderer_fixture.h"
+
+namespace {
+
+class RendererLoadThreadTest : public RendererTest {};
+
+// The level loader builds the field and its renderer, with every sprite, font and effect of the
+// looks, while the loading screen ticks and hands queued textures to the device; the main thread
+// then plays and draws the level.
+TEST_F(RendererLoadThreadTest, TheRendererIsBuiltOnTheLoaderAndDrawsOnTheMainThread)
+{
+    levelScript("level_c_1_1_lua", R"({ LevelTime = 60,
+        AvailableChips = { 'Simple_R', 'Simple_G', 'Simple_B' },
+        Chips = { { Type = 'Random', PosX = 0, PosY = 1 }, { Type = 'Random', PosX = 7, PosY = 6 } } })");
+    KX::ParticleFX* spinner = mParticles->createParticleFX("combo3_fx");
+    ASSERT_NE(spinner, nullptr);
+    mParticles->attachParticleFX(spinner, 0);
+
+    struct Loader {
+        LevelContext& level;
+        std::unique_ptr<GameField> field;
+        std::unique_ptr<GameFieldRenderer> renderer;
+        void run()
+        {
+            field = std::make_unique<GameField>(&level);
+            renderer = std::make_unique<GameFieldRenderer>(*field);
+            field->loadLevel("level_c_1_1_lua");
+        }
+    } loader{mLevel, nullptr, nullptr};
+    KX::JobManager jobs;
+    jobs.addJob(new KX::Function<Loader>(&loader, &Loader::run));
+    while (jobs.update() > 0) {
+        mParticles->update();
+        mRenderSystem->beginFrame();
+        mParticles->renderAttached(0, 1.0f);
+        mRenderSystem->endFrame();
+        mDevice->clearLog();
+        std::this_thread::yield();
+    }
+    ASSERT_NE(loader.renderer, nullptr);
+
+    GameField& field = *loader.field;
+    GameFieldRenderer& renderer = *loader.renderer;
+    for (int frame = 0; frame < 200 && field.isCellAppearanceRunning(); ++frame) {
+        field.update(FRAME);
+        renderer.update(FRAME);
+    }
+    renderer.addPointText(30, 40, 40, 1.0f);
+    const std::vector<DrawnQuad> drawn = quads([&] { renderer.render(); });
+    EXPECT_EQ(only(drawn, "glass_png").size(), 48u);
+    EXPECT_FALSE(only(drawn, "borders_png").empty());
+    EXPECT_EQ(only(drawn, "points_png").size(), 4u);
+    loader.renderer.reset();
+    loader.field.reset();
+}
+
+} // namespace

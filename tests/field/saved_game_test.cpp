@@ -5,10 +5,13 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "field/saved_level.h"
+#include "field/sprite_drawable.h"
 #include "player/save_file.h"
+#include "render/sprite.h"
 #include "saves/temp_user_folder.h"
 
 namespace {
@@ -99,9 +102,7 @@ protected:
         GameField& field = rules();
         mLevel.mField = &field;
         mLevel.loadLevel(mLevel.mInfo, true, false);
-        for (int frame = 0; frame < 200 && !(field.isAppearanceFinished() && !field.isCellAppearanceRunning());
-             ++frame)
-            field.update(FRAME);
+        appear(field);
         if (toRest)
             settle(field);
         return field;
@@ -221,8 +222,7 @@ TEST_F(SavedGameTest, ContinuingRestoresCellsCountersAndEveryChipFallingOnesIncl
         EXPECT_EQ(chip->mHasTorch, chip->mBehaviors.has(BT_TORCH) || chip->mBehaviors.has(BT_FAKE_TORCH));
     }
     // Then it plays on: the falling chips land.
-    for (int frame = 0; frame < 200 && !(again.isAppearanceFinished() && !again.isCellAppearanceRunning()); ++frame)
-        again.update(FRAME);
+    appear(again);
     settle(again);
     for (const auto& chip : again.mChipManager->mChips)
         EXPECT_EQ(chip->mState, Chip::RESTING);
@@ -357,8 +357,7 @@ TEST_F(SavedGameTest, ALogicLevelStaysFinishableAfterContinue)
     field.saveGame();
 
     GameField& again = continued();
-    for (int frame = 0; frame < 200 && !(again.isAppearanceFinished() && !again.isCellAppearanceRunning()); ++frame)
-        again.update(FRAME);
+    appear(again);
     settle(again);
     EXPECT_EQ(again.mGoalCleared, 4);
     EXPECT_EQ(again.mGoalTotal, 7);
@@ -417,6 +416,18 @@ TEST_F(SavedGameTest, FilesThatCannotBeContinuedReadAsNoSavedLevel)
          })},
         {"no such level script", rewritten([](SavedLevel& l) { l.mLevel.mEpisode = 9; })},
         {"a puzzle level in the campaign's file", rewritten([](SavedLevel& l) { l.mLevel.mGameType = 1; })},
+        {"longer than is ever written, its first 65,536 bytes a whole level", [&] {
+             // 1,000 chips with 1,258 behaviours between them fill the limit exactly.
+             SavedLevel big = level;
+             big.mChips.assign(1000, level.mChips.front());
+             for (size_t i = 0; i < big.mChips.size(); ++i)
+                 big.mChips[i].mBehaviors.assign(i < 258 ? 2 : 1, BT_REGULAR);
+             Bytes p;
+             EXPECT_TRUE(big.write(p));
+             EXPECT_EQ(p.size(), SaveFile::MAX_PAYLOAD_SIZE);
+             p.insert(p.end(), 4, 0);
+             return container(p);
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -434,6 +445,76 @@ TEST_F(SavedGameTest, FilesThatCannotBeContinuedReadAsNoSavedLevel)
     std::filesystem::remove(path());
     EXPECT_EQ(GameField::readSaveHeader(GAME_TYPE_CAMPAIGN, 3, false).mEpisode, -1);
     EXPECT_EQ(continued().mLevelName, "level_c_1_1_lua");
+}
+
+TEST_F(SavedGameTest, ALevelScreenStillBeingBuiltIsLeftTheLevelToStartOrToContinue)
+{
+    // A level state that is not built yet keeps what it is asked to start.
+    class BuildingLevel : public FakeLevel {
+    public:
+        bool isLoaded() const override { return false; }
+        void setPendingLevel(const LevelInfo& level, bool fromSavedGame) override
+        {
+            mPending = level;
+            mPendingContinues = fromSavedGame;
+        }
+        LevelInfo mPending;
+        bool mPendingContinues = false;
+    };
+    playing().saveGame();
+    mRules.reset();
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "a saved level" : "no saved level");
+        if (!withFile)
+            std::filesystem::remove(path());
+        BuildingLevel building;
+        building.mProfileId = 3;
+        building.mInfo = levelOf(GAME_TYPE_CAMPAIGN, 1, 1);
+        GameField field(&building);
+        field.setEffects(&mEffects);
+        field.loadGame();
+        // Nothing is loaded until the level screen is; then the saved level is continued, or
+        // the first level started.
+        EXPECT_TRUE(field.mLevelName.empty());
+        EXPECT_EQ(building.mPending.mEpisode, withFile ? 2 : 1);
+        EXPECT_EQ(building.mPending.mLevel, withFile ? 3 : 1);
+        EXPECT_EQ(building.mPendingContinues, withFile);
+        EXPECT_EQ(saved(), withFile);
+    }
+}
+
+TEST_F(SavedGameTest, WallsKeepTheirPictureAfterContinue)
+{
+    mMedia.add("picture_png", "default", solidPng(30, 20, 0xC86432FF, 0xC86432FF));
+    levelScript("level_c_2_3_lua", R"({
+        LevelTime = 100, AvailableChips = { 'Simple_R', 'Simple_G' },
+        Chips = {
+            { Type = 'WallTopLeft', PosX = 1, PosY = 1 }, { Type = 'WallCentral', PosX = 2, PosY = 1 },
+            { Type = 'WallBottomLeft', PosX = 1, PosY = 2 }, { Type = 'Simple_R', PosX = 2, PosY = 2 },
+        },
+        WallImages = { { posx = 12, posy = 9, imagename = 'picture_png' } },
+    })");
+    // Cell to the pieces of wall picture its chip wears.
+    auto wallPieces = [](const GameField& field) {
+        std::map<std::pair<int, int>, std::vector<KX::Rect>> out;
+        for (const GameFieldCell& cell : field.mCells) {
+            if (!cell.mChip)
+                continue;
+            for (const Behavior& behavior : cell.mChip->mBehaviors)
+                for (const auto& drawable : behavior.mOnIdleDrawables)
+                    if (const auto* sprite = dynamic_cast<const SpriteDrawable*>(drawable.get());
+                        sprite && drawable->mLayer == 2)
+                        out[{cell.mX, cell.mY}].push_back(sprite->mSprite->getSrcRect());
+        }
+        return out;
+    };
+    GameField& field = playing();
+    const auto before = wallPieces(field);
+    ASSERT_EQ(before.size(), 3u);
+    field.saveGame();
+
+    GameField& again = continued();
+    EXPECT_EQ(wallPieces(again), before);
 }
 
 TEST_F(SavedGameTest, RelaxModeContinuesTheRelaxScriptAndReadsAFileWhoseOnlyScriptIsTheRelaxOne)

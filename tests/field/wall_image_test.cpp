@@ -173,6 +173,43 @@ TEST_F(WallImageTest, EveryWallCellUnderThePictureGetsItsShareShapedByItsMask)
     }
 }
 
+TEST_F(WallImageTest, CopyingAMaskTakesItsRectangleFromTheOffsetAndReplacesTheBuffer)
+{
+    // A 4 x 4 mask whose red names its pixel: 16 * y + x.
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t i = 0; i < 16; ++i)
+        pixels.push_back((16 * (i / 4) + i % 4) << 24 | 0xFF);
+    mMedia.add("numbered_png", "default", picturePng(4, 4, pixels));
+    KX::PngImage mask;
+    mask.load("numbered_png", "default");
+
+    Bytes buffer(5 * 3, 0xEE);
+    WallImage::copyMask(2, 1, buffer.data(), 5, 3, 3, 2, 1, 2, mask);
+    const Bytes expected = {
+        0xEE, 0xEE, 0xEE, 0xEE, 0xEE, //
+        0xEE, 0xEE, 33,   34,   35,   // mask row 2 from column 1
+        0xEE, 0xEE, 49,   50,   51,   // and row 3
+    };
+    EXPECT_EQ(buffer, expected);
+
+    struct Case {
+        const char* what;
+        int targetX, targetY, w, h, maskX, maskY;
+        const char* report;
+    };
+    const Case outside[] = {
+        {"left of the buffer", -1, 0, 2, 2, 0, 0, "Bad wall image position"},
+        {"past its right edge", 4, 0, 2, 2, 0, 0, "Bad wall image position"},
+        {"past its bottom", 0, 2, 2, 2, 0, 0, "Bad wall image position"},
+        {"past the mask", 0, 0, 3, 2, 2, 0, "smaller than the cell"},
+    };
+    for (const Case& c : outside) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(WallImage::copyMask(c.targetX, c.targetY, buffer.data(), 5, 3, c.w, c.h, c.maskX, c.maskY, mask),
+                    ::testing::ExitedWithCode(255), c.report);
+    }
+}
+
 TEST_F(WallImageTest, APictureOverNoWallKeepsItsPlaceAndStaysTransparent)
 {
     levelScript("level_c_1_1_lua", "{ LevelTime = 100, AvailableChips = { 'Simple_R' }, "

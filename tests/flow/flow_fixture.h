@@ -1,12 +1,11 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "game_application.h"
+#include "input/mouse_device_win.h"
 #include "ui/ui_fixture.h"
-
-class GameApplication;
 
 // Every argument vector a spawn of the desktop opener got in this process (no test ever starts
 // xdg-open: the hook stands in for every spawn of the test binaries here).
@@ -15,7 +14,17 @@ std::vector<std::vector<std::string>>& spawnedCommands();
 // The engine as UITest makes it, on the runnable tree's media.
 using FlowTest = UITest;
 
-// The game application on a 1024 x 768 recording device (handed out through device when asked),
-// with a test mouse and key states, created: its screens' parts made, the logos current.
-// gGameProperties must exist.
-std::unique_ptr<GameApplication> makeHeadlessGame(platform::RecordingDevice** device = nullptr);
+// A game application without a window, before create: a 1024 x 768 client, the test mouse,
+// the key states and a recording graphics device, which it returns.
+inline platform::RecordingDevice* prepareHeadlessGame(GameApplication& app)
+{
+    app.mWindowInfo->mWidth = 1024;
+    app.mWindowInfo->mHeight = 768;
+    KX::InputManager& input = *app.mInputManager;
+    input.mMouse = std::make_unique<KX::MouseDeviceWin>(&app, std::make_unique<TestMouse>());
+    input.mKeyStates = std::make_unique<uint8_t[]>(2 * KX::InputManager::KEY_COUNT);
+    auto device = std::make_unique<platform::RecordingDevice>(1024, 768, true);
+    platform::RecordingDevice* recording = device.get();
+    app.mRenderSystem->init(std::move(device), 1024, 768);
+    return recording;
+}

@@ -16,6 +16,8 @@
 #include "player/profile_record.h"
 #include "player/save_file.h"
 #include "states/level_hints.h"
+#include "sound_system/sound.h"
+#include "sound_system/sound_manager.h"
 #include "states/movie.h"
 #include "ui/ui_label.h"
 #include "ui/ui_sprite.h"
@@ -387,4 +389,46 @@ TEST_F(LevelTest, StartingALevelBuildsTheScreenOnAJobAndThenPlaysIt)
     GameLevel::start(campaign(1, 1), false);
     EXPECT_EQ(mLevel->mCurrentLevel.mLevel, 1);
     EXPECT_EQ(mApp->mJobManager->jobCount(), 0u);
+}
+
+// The music's channel goes to another sound once every sound was stopped: the level then leaves
+// that sound's volume alone.
+TEST_F(LevelTest, TheLevelTurnsOnlyItsOwnMusicUpAndDown)
+{
+    levels({"c_1_1"});
+    build(campaign(1, 1));
+    ASSERT_TRUE(mApp->mSoundManager->mEnabled);
+    play();
+    for (int i = 0; i < 20 && !mLevel->mMusic.held(); ++i)
+        frame();
+    ASSERT_TRUE(mLevel->mMusic.stillPlaying());
+    KX::SoundManager& sound = *mApp->mSoundManager;
+    mLevel->mFieldVisibility = 0.5f;
+    frame(0.0f);
+    EXPECT_FLOAT_EQ(sound.mChannels[std::size_t(mLevel->mMusic.channel())]->mVolume, 0.5f);
+
+    sound.stopAll();
+    const int other = sound.play("hint_ogg");
+    ASSERT_GT(other, 0);
+    sound.mChannels[std::size_t(other)]->setVolume(0.9f);
+    mLevel->mFieldVisibility = 0.2f;
+    frame(0.0f);
+    EXPECT_FALSE(mLevel->mMusic.stillPlaying());
+    EXPECT_FLOAT_EQ(sound.mChannels[std::size_t(other)]->mVolume, 0.9f);
+}
+
+TEST_F(LevelTest, ALevelLeftMidwayIsSavedAndContinuesWhereItWas)
+{
+    levels({"c_1_1"});
+    build(campaign(1, 1));
+    play();
+    field().mGoalCleared = 2;
+    field().mPlayTime = 12.5f;
+    mLevel->onDeactivate();
+    ASSERT_TRUE(saveExists("savegame_campaign0.sav"));
+    mLevel->loadLevel(campaign(1, 1), true, false);
+    EXPECT_EQ(field().mGoalCleared, 0);
+    mLevel->loadLevel(campaign(1, 1), true, true);
+    EXPECT_EQ(field().mGoalCleared, 2);
+    EXPECT_FLOAT_EQ(field().mPlayTime, 12.5f);
 }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "field/game_field.h"
 #include "files/file_system.h"
@@ -23,16 +27,22 @@
 
 // The game application headless on the runnable tree's media, with its level state built on the
 // main thread. Each test names the level scripts that exist: every one of them is the small test
-// board (or its logic variant), every other level name of the game is missing.
+// board (or the same board as a logic level), every other level name of the game is missing.
 class LevelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* file : {"profiles.dat", "profile0.dat", "hints0.sav", "savegame_campaign0.sav",
-                                 "savegame_puzzle0.sav", "savegame_unlimited0.sav"})
-            std::filesystem::remove(SaveFile::path(file));
+        // A user folder of each test's own: the tests of this binary run side by side.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::filesystem::path home = std::filesystem::path(KX_TEST_BINARY_DIR) / "test-home" / "level" /
+                                           (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
         gGameProperties = new GameProperties();
-        mApp = makeHeadlessGame();
+        mApp = std::make_unique<GameApplication>();
+        prepareHeadlessGame(*mApp);
+        mApp->create();
         mLevel = mApp->mStateManager->mGameLevel;
     }
 
@@ -65,9 +75,22 @@ protected:
             const bool logic = !name.empty() && name.back() == '*';
             if (logic)
                 name.pop_back();
-            files.setEntry("default", "level_" + name + "_lua",
-                           fixture(logic ? "small_logic_level.lua" : "small_level.lua"));
+            files.setEntry("default", "level_" + name + "_lua", logic ? logicBoard() : fixture("small_level.lua"));
         }
+    }
+
+    // The small board with its logic flag set, written beside the test binary.
+    static std::string logicBoard()
+    {
+        std::ifstream in(fixture("small_level.lua"));
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string flag = "IsLogicLevel = 0";
+        text.replace(text.find(flag), flag.size(), "IsLogicLevel = 1");
+        // One file a process: tests run side by side.
+        const std::string path =
+            std::string(KX_TEST_BINARY_DIR) + "/small_logic_level_" + std::to_string(getpid()) + ".lua";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        return path;
     }
 
     // The level state built on this thread with the level to start.

@@ -95,7 +95,9 @@ protected:
     {
         mFolder = std::make_unique<ScopedUserFolder>();
         gGameProperties = new GameProperties();
-        mApp = makeHeadlessGame(); // a first run: one unnamed profile
+        mApp = std::make_unique<GameApplication>();
+        prepareHeadlessGame(*mApp);
+        mApp->create(); // a first run: one unnamed profile
         // The recording level state stands in for the real one, which is never built here.
         mApp->mStateManager->mStates.erase("GameLevel");
         mApp->mStateManager->mGameLevel = nullptr;

@@ -27,6 +27,7 @@ public:
     platform::DeviceStatus present() override { return mInner->present(); }
     bool pixelShaderSupported() const override { return mInner->pixelShaderSupported(); }
     bool compressedTexturesSupported() const override { return mInner->compressedTexturesSupported(); }
+    int maxTextureSize() const override { return mInner->maxTextureSize(); }
     bool createVertexBuffer(int vertexCount) override
     {
         mVertexCapacity = vertexCount;

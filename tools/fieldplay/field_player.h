@@ -95,7 +95,10 @@ public:
     // The level descriptor of a script name; campaign episode -1 for other names.
     static LevelInfo levelOfScript(const std::string& levelScript);
 
+    // The field as the last play left it, and its level state (whose profile id names the
+    // saved levels), to save the level part-way or look at it.
     GameField& field() { return *mField; }
+    StandaloneLevel& level() { return mLevel; }
     // Called after every field update with its frame time (to drive the field's looks).
     std::function<void(float)> mOnFrame;
 

@@ -347,8 +347,9 @@ private:
     void addEffectItem(const Drawable& drawable, float x, float y);
     void addDistortionAt(float x, float y, float scale, float life);
     void attachWallPiece(const WallImage& image, const WallPiece& piece);
-    // Starts the level through the level state; false when it only became the pending one.
-    bool startLevel(const LevelInfo& level);
+    // Starts the level through the level state; false when it only became the pending one
+    // (continued from its file when the level screen is built, with continueWhenLoaded).
+    bool startLevel(const LevelInfo& level, bool continueWhenLoaded);
     // The player's statistics of the level's game type; none without a player.
     GameTypeStats* statistics();
     void playSlot(int slot) const;

@@ -151,10 +151,10 @@ LevelInfo GameField::readSaveHeader(std::int32_t gameType)
                           gGameProperties->mCurrentRecord.mRelaxMode != 0);
 }
 
-bool GameField::startLevel(const LevelInfo& level)
+bool GameField::startLevel(const LevelInfo& level, bool continueWhenLoaded)
 {
     if (!mLevel->isLoaded()) {
-        mLevel->setPendingLevel(level, false);
+        mLevel->setPendingLevel(level, continueWhenLoaded);
         return false;
     }
     mLevel->loadLevel(level, true, false);
@@ -195,10 +195,12 @@ void GameField::loadGame()
         first.mLevel = 1;
         first.mFreshStart = 1;
         first.mColorCount = -1;
-        startLevel(first);
+        startLevel(first, false);
         return;
     }
-    if (!startLevel(saved.mLevel))
+    // A level screen still being built continues the file once it is: started now from its
+    // script alone, the level would be saved over its own file when left.
+    if (!startLevel(saved.mLevel, true))
         return;
     // Only a level state that built the level from its script leaves something to restore onto.
     if (mCells.size() != saved.mCells.size() || mLevelInfo.mGameType != saved.mLevel.mGameType ||

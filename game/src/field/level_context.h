@@ -34,6 +34,9 @@ public:
 
     // Whether the level screen is built; until then a level to start waits as the pending one.
     virtual bool isLoaded() const = 0;
+    // Makes the level the current one and starts it: from its script (GameField::loadCurrentLevel),
+    // or, with fromSavedGame, through GameField::loadGame, which asks again for the stored level
+    // without fromSavedGame and then restores the saved state onto it.
     virtual void loadLevel(const LevelInfo& level, bool preview, bool fromSavedGame) = 0;
     virtual void setPendingLevel(const LevelInfo& level, bool fromSavedGame) = 0;
 };

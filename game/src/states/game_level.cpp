@@ -692,10 +692,11 @@ void GameLevel::update(float dt)
         loadNextLevel();
     }
     const bool covered = relaxMode() && mCurrentLevel.mGameType != GAME_TYPE_UNLIMITED;
+    // At once: the interface shows every part of itself when it opens.
     if (covered && !mTimeCover->mVisible)
         mTimeCover->show();
     else if (!covered && mTimeCover->mVisible)
-        mTimeCover->hide();
+        mTimeCover->hideForcibly();
     updateTimeOut();
 
     updateCamera(dt);

@@ -20,7 +20,7 @@ bool MusicChannel::stillPlaying() const
     if (!gSoundManager || mChannel <= 0 || mChannel >= KX::SoundManager::CHANNEL_COUNT || !mResource)
         return false;
     const KX::Sound* sound = gSoundManager->mChannels[std::size_t(mChannel)];
-    return sound && sound->mResource == mResource;
+    return sound && sound->mResource == mResource && !sound->mStopped;
 }
 
 void MusicChannel::setVolume(float volume) const
