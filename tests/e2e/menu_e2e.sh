@@ -166,7 +166,7 @@ done
 grep -q "^state 0 0 " "$trace" || fail "the in-game menu did not open"
 level_click 512 444
 await "the menu's movie" bright_at 820 150
-await "the menu's buttons" button_at 430 268
+await "the menu's buttons" button_at 603 262
 shoot "$shot_dir/menu_back.png"
 click 512 640 # Quit
 for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
