@@ -31,6 +31,8 @@ filelist = {
     { name = "stats_png", filename = "images/stats.png" },
     { name = "stats_sprites", filename = "images/stats_sprites.lua" },
     { name = "big_star_sprites", filename = "images/big_star_sprites.lua" },
+    { name = "menu_png", filename = "images/menu.png" },
+    { name = "menu_sprites", filename = "images/menu_sprites.lua" },
     -- the title banner, drawn from title/lm2.imagegen
     { name = "lm2_image", filename = "images/lm2.png" },
     { name = "lm2_sprites", filename = "images/lm2_sprites.lua" },

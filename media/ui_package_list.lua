@@ -4,6 +4,13 @@ name = "default"
 filelist = {
     { name = "ui_gallery_ui", filename = "ui/ui_gallery.lua" },
     { name = "popup_achievement_ui", filename = "ui/popup_achievement.lua" },
+    { name = "main_menu_ui", filename = "ui/main_menu.lua" },
+    { name = "achievements_window_ui", filename = "ui/achievements_window.lua" },
+    { name = "achiev_desc_window_ui", filename = "ui/achiev_desc_window.lua" },
+    { name = "level_select_ui", filename = "ui/level_select.lua" },
+    { name = "profiles_window_ui", filename = "ui/profiles_window.lua" },
+    { name = "options_window_ui", filename = "ui/options_window.lua" },
+    { name = "menu_dialogs_ui", filename = "ui/menu_dialogs.lua" },
     { name = "ingame_interface_ui", filename = "ui/ingame_interface.lua" },
     { name = "ingame_menu_ui", filename = "ui/ingame_menu.lua" },
     { name = "logic_lvl_campaign_ui", filename = "ui/logic_lvl_campaign.lua" },

@@ -332,8 +332,8 @@ TEST_F(GameApplicationTest, TheMenuLoadsOnAJobStartedAtTheNextPollAndPlaysItsMus
         sched_yield();
     }
     ASSERT_TRUE(menu->mLoaded);
-    ASSERT_NE(menu->mMovie, nullptr);
-    EXPECT_FLOAT_EQ(menu->mMovie->mUpdateRate, 60.0f);
+    ASSERT_NE(menu->mImpl.mMenuMovie, nullptr);
+    EXPECT_FLOAT_EQ(menu->mImpl.mMenuMovie->mUpdateRate, 60.0f);
     // The worker filled the sound list: the music loops in the music group.
     const int slot = mApp->mSoundManager->mNames.at("main_menu_ogg");
     const KX::SoundResource* music = mApp->mSoundManager->mSlots[size_t(slot)].get();

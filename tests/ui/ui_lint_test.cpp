@@ -42,6 +42,12 @@ const Phase PHASES[] = {
     {"engine", {}}, // the UI manager's show, showForcibly, hide and hideForcibly only
     {"gallery", {"galleryLog"}}, // the debug gallery's own
     {"game", {"openUrl", "setState"}}, // the game application's and the state manager's
+    // the main menu's, which loads before the level screen
+    {"menu", {"showCampaignLvlSelectWindow", "showPuzzleLvlSelectWindow", "playCampaignGame",
+              "playRelax", "playNotRelax", "createProfile", "showProfilesWindow", "deleteProfile", "changeProfile",
+              "clearProfileTextEdit", "askForProfileDeletion", "saveSettings", "updateOptionsWindow", "shutdown",
+              "loadCampaignLevel", "loadPuzzleLevel", "playUnlimitedGame", "loadQueuedLevelAndContinue",
+              "loadQueuedLevelFromBeginning"}},
     {"level-hints", {"closeCurrentHint"}}, // the level screen's hints, built first
     {"level", {"loadNextLevel", "togglePreviewMode", "toggleClickableMode", "enableClickableMode",
                "disableClickableMode", "restartLevel", "skipLevel", "showInGameMenu", "showLevelSelectWindow",
@@ -50,6 +56,13 @@ const Phase PHASES[] = {
 // The stage each script loads in; a script not listed loads with the engine's commands only.
 const std::map<std::string, std::string> SCRIPT_PHASES = {
     {"ui_gallery_ui", "gallery"},
+    {"main_menu_ui", "menu"},
+    {"achievements_window_ui", "menu"},
+    {"achiev_desc_window_ui", "menu"},
+    {"level_select_ui", "menu"},
+    {"profiles_window_ui", "menu"},
+    {"options_window_ui", "menu"},
+    {"menu_dialogs_ui", "menu"},
     {"hint_window_ui", "level-hints"},
     {"hint_window_dark_ui", "level-hints"},
     {"level_stats_ui", "level"},
@@ -647,8 +660,8 @@ end
          "{ events = { { element = 'b', slot = 'clicked', command = 'show:Nobody' } } })",
          "show and hide need one widget named Nobody"},
         {"W = window('W', { { id = 'b', class = 'UIButton' } }, "
-         "{ events = { { element = 'b', slot = 'clicked', command = 'startNothing:MainMenu' } } })",
-         "command 'startNothing:MainMenu' is not registered"},
+         "{ events = { { element = 'b', slot = 'clicked', command = 'notACommand:MainMenu' } } })",
+         "command 'notACommand:MainMenu' is not registered"},
         {"W = window('W', { { id = 'b', class = 'UIButton' } }, "
          "{ events = { { element = 'b', slot = 'clicked', command = 'x' } } })",
          "command 'x' is not registered"},

@@ -79,6 +79,9 @@ public:
     // "level_c_1_2_lua", or "level_c_1_2_relax_lua": "p" for the puzzle, "u" for the unlimited
     // game, "c" for any other game type.
     static std::string levelScriptName(const LevelInfo& level, bool relax);
+    // The script that loading the level would run loads: the relax one in relax mode when there
+    // is one, else the normal one.
+    static bool levelScriptExists(const LevelInfo& level, bool relax);
     // The relax script of the level when relax mode is on and it exists, else the normal one.
     void loadCurrentLevel(const LevelInfo& level);
     // Builds the level of the script's table "GameField". A script that does not run or has no

@@ -39,15 +39,12 @@ bool scriptLoads(const std::string& name)
     return script.load(name, "default");
 }
 
-// The script that loading the level would run loads: the relax one in relax mode when there is
-// one, else the normal one.
-bool levelScriptExists(const LevelInfo& level, bool relax)
-{
-    return (relax && scriptLoads(GameField::levelScriptName(level, true))) ||
-           scriptLoads(GameField::levelScriptName(level, false));
-}
-
 } // namespace
+
+bool GameField::levelScriptExists(const LevelInfo& level, bool relax)
+{
+    return (relax && scriptLoads(levelScriptName(level, true))) || scriptLoads(levelScriptName(level, false));
+}
 
 bool GameField::isLevelOver() const
 {

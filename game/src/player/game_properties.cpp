@@ -226,8 +226,9 @@ std::vector<std::uint8_t> GameProperties::profilePayload() const
     ByteWriter out(payload);
     out.putI32(mHideSystemCursor);
     out.putI32(mFullscreen);
-    out.putFloat(mMusicVolume);
-    out.putFloat(mSoundVolume);
+    // Whatever a slider or a caller left, the file holds volumes in [0, 1].
+    out.putFloat(asVolume(mMusicVolume, DEFAULT_MUSIC_VOLUME));
+    out.putFloat(asVolume(mSoundVolume, DEFAULT_SOUND_VOLUME));
     out.putI32(mProfileNameSet);
     mCurrentRecord.write(payload);
     return payload;

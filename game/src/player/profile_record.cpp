@@ -68,6 +68,13 @@ int ProfileRecord::levelRecordIndex(int gameType, int episode, int level)
     return (episode - 1) * PUZZLE_EPISODE_LEVELS + level - 1;
 }
 
+int ProfileRecord::episodeLevelCount(int gameType, int episode)
+{
+    if (episode < 1 || episode > EPISODES)
+        return 0;
+    return gameType == GAME_TYPE_CAMPAIGN ? CAMPAIGN_EPISODE_LEVELS[std::size_t(episode - 1)] : PUZZLE_EPISODE_LEVELS;
+}
+
 LevelRecord* ProfileRecord::getLevelRecord(const LevelInfo& level)
 {
     return const_cast<LevelRecord*>(std::as_const(*this).getLevelRecord(level));

@@ -67,4 +67,6 @@ public:
 
     // Index of a level's record among its game type's records; fatal when out of range.
     static int levelRecordIndex(int gameType, int episode, int level);
+    // The levels of an episode of the campaign or the puzzle game; 0 outside episodes 1 to 7.
+    static int episodeLevelCount(int gameType, int episode);
 };

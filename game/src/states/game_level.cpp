@@ -27,6 +27,7 @@
 #include "script/lua_script.h"
 #include "sound_system/sound_manager.h"
 #include "states/game_state_manager.h"
+#include "states/main_menu.h"
 #include "states/level_hints.h"
 #include "states/level_statistics.h"
 #include "states/movie.h"
@@ -174,18 +175,8 @@ GameLevel::~GameLevel()
 
 void GameLevel::start(const LevelInfo& level, bool fromSavedGame)
 {
-    GameStateManager* states = gGameStateManager;
-    GameLevel* self = states ? states->mGameLevel : nullptr;
-    if (!self)
-        return;
-    if (self->mLoaded) {
-        states->setState("GameLevel");
-        self->loadLevel(level, true, fromSavedGame);
-        return;
-    }
-    // Before the switch: the loading job reads the pending level when it activates the state.
-    self->setPendingLevel(level, fromSavedGame);
-    states->setState("GameLevel");
+    if (gGameStateManager)
+        gGameStateManager->startLevel(level, fromSavedGame);
 }
 
 // --- LevelContext ---
@@ -540,8 +531,16 @@ void GameLevel::restartLevel()
 
 void GameLevel::showLevelSelectWindow()
 {
-    if (gGameStateManager)
-        gGameStateManager->setState("MainMenu");
+    if (!gGameStateManager)
+        return;
+    gGameStateManager->setState("MainMenu");
+    // The menu opens the selection of the game type being played, filled from the profile.
+    if (MainMenu* menu = gGameStateManager->mMainMenu) {
+        if (mCurrentLevel.mGameType == GAME_TYPE_PUZZLE)
+            menu->mImpl.showPuzzleLvlSelectWindow();
+        else
+            menu->mImpl.showCampaignLvlSelectWindow();
+    }
 }
 
 void GameLevel::recordLevelResult()

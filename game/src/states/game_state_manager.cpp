@@ -3,6 +3,8 @@
 #include "core/function.h"
 #include "core/lex_binded_function_manager.h"
 #include "core/lex_binder.h"
+#include "core/log_system.h"
+#include "field/level_context.h"
 #include "states/game_level.h"
 #include "states/logo_game_state.h"
 #include "states/main_menu.h"
@@ -67,6 +69,21 @@ void GameStateManager::setState(const std::string& name)
         state->onActivate();
     else
         state->load();
+}
+
+void GameStateManager::startLevel(const LevelInfo& level, bool fromSavedGame)
+{
+    auto* target = dynamic_cast<LevelContext*>(findState("GameLevel"));
+    if (!target) {
+        KX::logLine("WARNING: there is no level state to start level %i-%i in", int(level.mEpisode), int(level.mLevel));
+        return;
+    }
+    const bool loaded = target->isLoaded();
+    if (!loaded)
+        target->setPendingLevel(level, fromSavedGame);
+    setState("GameLevel");
+    if (loaded)
+        target->loadLevel(level, true, fromSavedGame);
 }
 
 void renderShownWindows()

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/singleton.h"
+#include "player/level_info.h"
 #include "states/i_game_state.h"
 
 class GameLevel;
@@ -31,6 +32,10 @@ public:
     // the state entered is activated when loaded and loaded otherwise.
     void setState(const std::string& name);
     IGameState* findState(const std::string& name) const;
+    // Switches to the level state "GameLevel" and plays the level there: at once when the state
+    // is built, else as the pending level, written before the switch can start the loading job
+    // that reads it. Without a level state nothing happens (logged).
+    void startLevel(const LevelInfo& level, bool fromSavedGame);
     IGameState* currentState() const { return mCurrentState; }
 
     std::map<std::string, std::unique_ptr<IGameState>> mStates;

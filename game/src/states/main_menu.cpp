@@ -1,24 +1,20 @@
 #include "states/main_menu.h"
 
+#include "application.h"
 #include "core/function.h"
 #include "core/job_manager.h"
+#include "core/lex_binded_function_manager.h"
+#include "core/lex_binder.h"
+#include "field/game_field.h"
+#include "player/game_properties.h"
 #include "sound_system/sound_manager.h"
 #include "states/game_state_manager.h"
-#include "states/movie.h"
-
-namespace {
-
-// The menu's movie runs at twice the usual rate.
-constexpr float MENU_MOVIE_UPDATE_RATE = 60.0f;
-
-} // namespace
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 MainMenu::MainMenu() = default;
 
-MainMenu::~MainMenu()
-{
-    unload();
-}
+MainMenu::~MainMenu() = default;
 
 void MainMenu::load()
 {
@@ -30,49 +26,125 @@ void MainMenu::load()
 
 void MainMenu::initialize()
 {
-    mMovie = std::make_unique<Movie>();
-    mMovie->mUpdateRate = MENU_MOVIE_UPDATE_RATE;
-    mMovie->load("main_menu_movie", "default");
-    if (gSoundManager)
+    registerCommands();
+    mImpl.createWindows(this);
+    if (gSoundManager) {
         gSoundManager->loadSoundResources("sound_resources_lua", "default");
+        auto found = gSoundManager->mNames.find("main_menu_ogg");
+        mMenuMusic = gSoundManager->mEnabled && found != gSoundManager->mNames.end() ? found->second : 0;
+    }
     onActivate();
     mLoading = false;
     mLoaded = true;
 }
 
-void MainMenu::unload()
+void MainMenu::registerCommands()
 {
-    onDeactivate();
-    mMovie.reset();
-    mLoaded = false;
+    mImpl.registerCommands();
+    KX::LexBindedFunctionManager& commands = *KX::LexBindedFunctionManager::instance;
+    if (gApplication)
+        commands.registerBinder("shutdown", new KX::LexBinder<Application>(
+                                                new KX::Function<Application>(gApplication, &Application::shutdown)));
+    using Start = KX::Function2<int, int, MainMenu>;
+    commands.registerBinder("loadCampaignLevel",
+                            new KX::LexBinder2<int, int, MainMenu>(new Start(this, &MainMenu::loadCampaignLevel)));
+    commands.registerBinder("loadPuzzleLevel",
+                            new KX::LexBinder2<int, int, MainMenu>(new Start(this, &MainMenu::loadPuzzleLevel)));
+    const struct {
+        const char* name;
+        void (MainMenu::*method)();
+    } plain[] = {
+        {"playUnlimitedGame", &MainMenu::playUnlimitedGame},
+        {"loadQueuedLevelAndContinue", &MainMenu::loadQueuedLevelAndContinue},
+        {"loadQueuedLevelFromBeginning", &MainMenu::loadQueuedLevelFromBeginning},
+    };
+    for (const auto& command : plain)
+        commands.registerBinder(command.name,
+                                new KX::LexBinder<MainMenu>(new KX::Function<MainMenu>(this, command.method)));
 }
 
-void MainMenu::onActivate()
+void MainMenu::playMenuMusic()
 {
-    mMusicPending = true;
-}
-
-void MainMenu::onDeactivate()
-{
-    mMusicPending = false;
-    mMusic.stop();
-    if (mMovie)
-        mMovie->stopSounds();
+    if (gSoundManager) {
+        gSoundManager->stopAll();
+        if (gSoundManager->mEnabled && mMenuMusic > 0 && mMenuMusic < KX::SoundManager::SLOT_COUNT)
+            gSoundManager->playSlot(mMenuMusic);
+    }
+    mMenuMusicStarted = true;
 }
 
 void MainMenu::update(float dt)
 {
-    if (mMusicPending && gSoundManager) {
-        mMusicPending = false;
-        mMusic.play("main_menu_ogg");
-    }
-    if (mMovie)
-        mMovie->update(dt);
+    if (!mLoaded)
+        return;
+    if (!mMenuMusicStarted)
+        playMenuMusic();
+    mImpl.update(dt);
 }
 
 void MainMenu::render()
 {
-    if (mMovie)
-        mMovie->render();
-    renderShownWindows();
+    if (mLoaded)
+        mImpl.render();
+}
+
+void MainMenu::onActivate()
+{
+    mImpl.updateGameButtons();
+    if (mImpl.mMainWindow)
+        mImpl.mMainWindow->show();
+    if (mImpl.mCampaignSelectPending && mImpl.mLevelSelectWindow) {
+        mImpl.mLevelSelectWindow->show();
+        mImpl.mCampaignSelectPending = false;
+    }
+    if (mImpl.mPuzzleSelectPending && mImpl.mPuzzleLevelSelectWindow) {
+        mImpl.mPuzzleLevelSelectWindow->show();
+        mImpl.mPuzzleSelectPending = false;
+    }
+    mImpl.promptForPlayerName();
+    mMenuMusicStarted = false;
+}
+
+void MainMenu::onDeactivate()
+{
+    if (KX::UIManager::instance) {
+        for (KX::UIWidget* root : KX::UIManager::instance->mRoots)
+            root->hideForcibly();
+    }
+    if (gSoundManager)
+        gSoundManager->stopAll();
+    mMenuMusicStarted = false;
+}
+
+void MainMenu::loadCampaignLevel(int episode, int level)
+{
+    mImpl.startGame(LevelInfo{GAME_TYPE_CAMPAIGN, 0, episode, level, 1, -1}, GameField::readSaveHeader(GAME_TYPE_CAMPAIGN));
+}
+
+void MainMenu::loadPuzzleLevel(int episode, int level)
+{
+    mImpl.startGame(LevelInfo{GAME_TYPE_PUZZLE, 1, episode, level, 1, -1}, GameField::readSaveHeader(GAME_TYPE_PUZZLE));
+}
+
+void MainMenu::playUnlimitedGame()
+{
+    mImpl.startGame(LevelInfo{GAME_TYPE_UNLIMITED, 1, 1, 1, 1, 3}, GameField::readSaveHeader(GAME_TYPE_UNLIMITED));
+}
+
+void MainMenu::loadQueuedLevelAndContinue()
+{
+    enterLevel(mQueuedLevel, true);
+}
+
+void MainMenu::loadQueuedLevelFromBeginning()
+{
+    if (mQueuedLevel.mGameType == GAME_TYPE_UNLIMITED && gGameProperties)
+        gGameProperties->mCurrentRecord.getGameTypeStats(GAME_TYPE_UNLIMITED).reset();
+    enterLevel(mQueuedLevel, false);
+}
+
+void MainMenu::enterLevel(const LevelInfo& level, bool continueSaved)
+{
+    if (gGameStateManager)
+        gGameStateManager->startLevel(level, continueSaved);
 }
