@@ -119,6 +119,9 @@ TEST_F(RendererLoadThreadTest, TheRendererIsBuiltOnTheLoaderAndDrawsOnTheMainThr
     levelScript("level_c_1_1_lua", R"({ LevelTime = 60,
         AvailableChips = { 'Simple_R', 'Simple_G', 'Simple_B' },
         Chips = { { Type = 'Random', PosX = 0, PosY = 1 }, { Type = 'Random', PosX = 7, PosY = 6 } } })");
+    // As in the game, which updates the effects it owns itself: the system's own pass over every
+    // live effect would read the ones the loader is still setting up.
+    mParticles->mAutoUpdate = false;
     KX::ParticleFX* spinner = mParticles->createParticleFX("combo3_fx");
     ASSERT_NE(spinner, nullptr);
     mParticles->attachParticleFX(spinner, 0);

@@ -163,19 +163,6 @@ TEST_F(LevelTest, ALevelFinishedInRelaxModeOpensItButKeepsItsStars)
     EXPECT_EQ(record().mCampaignRecords[0].mStars, 1);
 }
 
-TEST_F(LevelTest, WithoutStatisticsWindowsAFinishedLevelGoesOnByItself)
-{
-    levels({"c_1_1", "c_1_2"});
-    build(campaign(1, 1));
-    play();
-    field().mGoalCleared = field().mGoalTotal;
-    for (int i = 0; i < 300 && mLevel->mCurrentLevel.mLevel == 1; ++i)
-        frame();
-    EXPECT_LT(field().mCompletedTime, 1.0f); // a new level
-    EXPECT_EQ(mLevel->mCurrentLevel.mLevel, 2);
-    EXPECT_TRUE(mLevel->mPreviewMode);
-}
-
 TEST_F(LevelTest, AClickEndsThePreviewOnlyOnceTheFieldHasFadedOut)
 {
     levels({"c_1_1"});

@@ -246,7 +246,7 @@ TEST_F(LevelStatsTest, TheWindowLeadsOnToTheNextLevelTheEpisodeMovieOrTheFinalSt
         {"a level with one after it", {GAME_TYPE_CAMPAIGN, 0, 1, 1, 1, -1}, false, Case::NEXT, ""},
         {"the campaign's last level", {GAME_TYPE_CAMPAIGN, 0, 7, 7, 1, -1}, false, Case::MOVIE, ""},
         {"after the campaign's last movie", {GAME_TYPE_CAMPAIGN, 0, 7, 7, 1, -1}, true, Case::FINAL,
-         "You have completed the campaign!"},
+         "You have completed the whole campaign!"},
         {"after the puzzle game's last movie", {GAME_TYPE_PUZZLE, 1, 7, 7, 1, -1}, true, Case::FINAL,
          "You have solved every puzzle!"},
     };
@@ -372,7 +372,7 @@ TEST_F(LevelStatsTest, RelaxSkipShowsTheLinesAtOnce)
 
 TEST_F(LevelStatsTest, TheUnlimitedGameGoesOnAfterThreeSecondsWithoutAWindow)
 {
-    mLevel->mCurrentLevel = LevelInfo{GAME_TYPE_UNLIMITED, 1, 1, 1, 1, 3};
+    mLevel->mCurrentLevel = LevelInfo{GAME_TYPE_UNLIMITED, 1, 1, 5, 1, 3}; // the last unlimited board
     mLevel->mPendingLevel = mLevel->mCurrentLevel;
     finish(0.4f);
     step();

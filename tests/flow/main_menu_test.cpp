@@ -344,9 +344,9 @@ TEST_F(MainMenuTest, StartCommandsRefuseLevelsWithoutAScriptAndStartTheOthers)
         {"loadCampaignLevel", {"9", "1"}, nullptr},
         {"loadCampaignLevel", {"x", "y"}, nullptr}, // reads as 0, 0
         {"loadCampaignLevel", {}, nullptr},
-        {"loadCampaignLevel", {"7", "7"}, nullptr}, // a real level the media do not ship yet
-        {"loadPuzzleLevel", {"1", "1"}, nullptr},
-        {"playUnlimitedGame", {}, nullptr},
+        {"loadCampaignLevel", {"7", "8"}, nullptr}, // past the last episode's levels
+        {"loadPuzzleLevel", {"1", "1"}, "pending 1:1-1 colours -1 fresh"},
+        {"playUnlimitedGame", {}, "pending 2:1-1 colours 3 fresh"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + ::testing::PrintToString(c.arguments));

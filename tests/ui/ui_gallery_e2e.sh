@@ -83,14 +83,18 @@ xdotool mousemove $probe_x $probe_y
 want_r=$((br * 255 / 255)) want_g=$((bg * 190 / 255)) want_b=$((bb * 120 / 255))
 near() { local d=$(( $1 - $2 )); (( d >= -4 && d <= 4 )); }
 tinted="" tr=0 tg=0 tb=0
-for _ in $(seq 200); do
+# Until the picture shows the tint (CTest's time limit ends a wait that never comes); the pointer
+# is moved off and back each time, so a motion the game missed while busy comes again.
+echo "waiting for the hover tint" >&2
+until [[ -n $tinted ]]; do
     shoot
     read -r tr tg tb <<<"$(pixel $probe_x $probe_y)" || true
     if near "$tr" $want_r && near "$tg" $want_g && near "$tb" $want_b; then
         tinted=yes
         break
     fi
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early; hovered picture is $tr $tg $tb, expected about $want_r $want_g $want_b (from $base)"
+    xdotool mousemove $((probe_x + 1)) $probe_y mousemove $probe_x $probe_y
     sleep 0.1
 done
 cp "$work/shot.png" "$shot_dir/ui_gallery.png"
