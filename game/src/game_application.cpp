@@ -31,6 +31,7 @@
 #include "states/game_state_manager.h"
 #include "states/level_trace.h"
 #include "states/logo_game_state.h"
+#include "states/main_menu.h"
 #include "states/movie.h"
 #include "states/popup_achievement.h"
 #include "textures/texture_manager.h"
@@ -145,8 +146,12 @@ void GameApplication::create()
     mLoadingFont = gUIFontManager->getFont("font01_fnt");
     mSmallFont = gUIFontManager->getFont("small_font_fnt");
 
-    if (mShowUIGallery)
+    if (mShowUIGallery) {
         mGallery = std::make_unique<UIGallery>();
+        // The debug gallery takes the mouse; a modal name prompt over it would take it away.
+        if (mStateManager->mMainMenu)
+            mStateManager->mMainMenu->mNamePrompt = false;
+    }
     if (!mTestLevel.empty())
         startTestLevelAfterLogos();
 }

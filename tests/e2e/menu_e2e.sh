@@ -138,7 +138,7 @@ await "the intro's fade to black" dark_at 512 384
 await "the lobby" isnt dark_at 512 384
 shoot "$shot_dir/menu_intro.png"
 
-# The first level, played to its end; the game goes on with the next one.
+# The first level, played to its end; its statistics window leads on to the next one.
 for _ in $(seq 1200); do
     [[ -s $trace ]] && break
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
@@ -146,6 +146,7 @@ for _ in $(seq 1200); do
 done
 level_shown "0 1 1" || fail "the first level did not come up after the intro"
 play_level_to_end "$player"
+continue_from_stats "0 1 1"
 for _ in $(seq 1200); do level_shown "0 1 2" && break; sleep 0.1; done
 level_shown "0 1 2" || fail "the next level did not load; last trace:
 $(cat "$trace")"

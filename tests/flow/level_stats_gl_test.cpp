@@ -16,6 +16,7 @@
 #include "flow_fixture.h"
 #include "player/game_properties.h"
 #include "render/render_system.h"
+#include "textures/texture_manager.h"
 #include "states/game_level.h"
 #include "states/game_state_manager.h"
 #include "states/level_stats.h"
@@ -76,13 +77,18 @@ protected:
     {
         KX::RenderSystem& render = *mApp->mRenderSystem;
         std::vector<uint8_t> rgba;
-        // The first frame uploads the pictures at its end.
-        for (int pass = 0; pass < 2; ++pass) {
+        // Frames upload pending pictures within a time budget, so under load one frame may not
+        // take them all: draw until none is pending, then once more with everything up.
+        do {
             render.beginFrame();
             renderShownWindows();
             mStats->render();
             render.endFrame();
-        }
+        } while (mApp->mTextureManager->pendingCount() > 0);
+        render.beginFrame();
+        renderShownWindows();
+        mStats->render();
+        render.endFrame();
         EXPECT_TRUE(render.device()->readPixels(render.deviceState()->mSceneTexture->mDeviceTexture, 0, 0, WIDTH,
                                                 HEIGHT, rgba));
         const std::string picture = std::string(KX_TEST_BINARY_DIR) + "/tests/flow/level_stats_gl_" + name + ".png";

@@ -6,6 +6,7 @@
 #                              the trace shows its result
 #   play_level_to_end PLAYER   clicks what PLAYER picks until the level's result is recorded;
 #                              sets clicks
+#   continue_from_stats "T E L" presses the statistics window's button until that level is left
 level_frame() { sed -n 's/^frame //p' "$trace" 2>/dev/null || true; }
 level_shown() { grep -q "^level $1\$" "$trace" 2>/dev/null; }
 
@@ -38,4 +39,30 @@ play_level_to_end() {
     echo "$SECONDS s: completed" >>"$work/moves.log"
     [[ -n $done ]] || fail "the level was not completed after $clicks clicks; last trace:
 $(cat "$trace")"
+}
+
+# continue_from_stats "TYPE E L": waits for the finished level's statistics window and presses
+# its button (window pixels from the trace's mapping) until the game has left that level.
+continue_from_stats() {
+    local level=$1 stats ox oy scale bx by seen
+    trace_line() { sed -n "s/^$1 //p" "$trace" 2>/dev/null || true; }
+    echo "waiting for the statistics window" >&2
+    until stats=$(trace_line stats); [[ -n $stats && $stats != none ]]; do
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+        sleep 0.1
+    done
+    read -r ox oy scale <<<"$(trace_line mapping)"
+    read -r bx by <<<"$(awk -v ox="$ox" -v oy="$oy" -v s="$scale" -v p="$stats" \
+        'BEGIN { split(p, a, " "); printf "%d %d", ox + a[1] * s, oy + a[2] * s }')"
+    while level_shown "$level" && [[ $(trace_line final) != 1 ]]; do
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+        if [[ $(trace_line stats) != none ]]; then
+            xdotool mousemove --window "$wid" "$bx" "$by" mousedown 1
+            sleep 0.08
+            xdotool mouseup 1
+        fi
+        seen=$(level_frame)
+        for _ in $(seq 20); do [[ $(level_frame) != "$seen" ]] && break; sleep 0.05; done
+    done
+    echo "$SECONDS s: statistics window continued" >>"$work/moves.log"
 }

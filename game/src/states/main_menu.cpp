@@ -101,7 +101,8 @@ void MainMenu::onActivate()
         mImpl.mPuzzleLevelSelectWindow->show();
         mImpl.mPuzzleSelectPending = false;
     }
-    mImpl.promptForPlayerName();
+    if (mNamePrompt)
+        mImpl.promptForPlayerName();
     mMenuMusicStarted = false;
 }
 
