@@ -148,9 +148,9 @@ void GameApplication::create()
 
     if (mShowUIGallery) {
         mGallery = std::make_unique<UIGallery>();
-        // The debug gallery takes the mouse; a modal name prompt over it would take it away.
+        // The debug gallery takes the mouse; the menu's windows over it would take it away.
         if (mStateManager->mMainMenu)
-            mStateManager->mMainMenu->mNamePrompt = false;
+            mStateManager->mMainMenu->mShowWindows = false;
     }
     if (!mTestLevel.empty())
         startTestLevelAfterLogos();

@@ -91,7 +91,7 @@ void MainMenu::render()
 void MainMenu::onActivate()
 {
     mImpl.updateGameButtons();
-    if (mImpl.mMainWindow)
+    if (mImpl.mMainWindow && mShowWindows)
         mImpl.mMainWindow->show();
     if (mImpl.mCampaignSelectPending && mImpl.mLevelSelectWindow) {
         mImpl.mLevelSelectWindow->show();
@@ -101,7 +101,7 @@ void MainMenu::onActivate()
         mImpl.mPuzzleLevelSelectWindow->show();
         mImpl.mPuzzleSelectPending = false;
     }
-    if (mNamePrompt)
+    if (mShowWindows)
         mImpl.promptForPlayerName();
     mMenuMusicStarted = false;
 }

@@ -44,5 +44,5 @@ public:
     int mMenuMusic = 0; // the sound manager's slot of "main_menu_ogg", 0 for none
     bool mMenuMusicStarted = false;
     bool mLoading = false;
-    bool mNamePrompt = true; // a first start asks for the player's name
+    bool mShowWindows = true; // the menu's window and, on a first start, the name prompt
 };
