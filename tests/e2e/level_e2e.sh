@@ -15,6 +15,7 @@ game=$1 closer=$2 player=$3 shot_dir=$4 level=${5:-c_1_1} next=${6:-"0 1 2"}
 episode=${level#c_} episode=${episode%_*} number=${level##*_}
 
 source "$(dirname "$0")/../support/game_session.sh"
+source "$(dirname "$0")/../support/level_play.sh"
 start_xvfb 1024 768
 export ALSOFT_DRIVERS=null KX_FATAL_ANSWER=cancel
 trace=$work/trace.txt
@@ -31,8 +32,6 @@ dark_violet() { # file x y: the dark glass of the game's windows
     (( b > r && b > g && r < 90 && g < 90 ))
 }
 
-frame() { sed -n 's/^frame //p' "$trace" 2>/dev/null || true; }
-level_shown() { grep -q "^level $1\$" "$trace" 2>/dev/null; }
 
 cd "$(dirname "$game")"
 start_game "$game" --test-level "$level" --seed 7 --trace "$trace"
@@ -44,29 +43,7 @@ until [[ -s $trace ]]; do
     sleep 0.1
 done
 
-# Each pass acts on what the game shows last; CTest's time limit ends a level that never ends.
-clicks=0 done=""
-echo "playing the level" >&2
-until [[ -n $done ]]; do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    seen=$(frame)
-    read -r action x y <<<"$("$player" next "$trace")"
-    case $action in
-      done) done=yes; break ;;
-      click)
-        xdotool mousemove --window "$wid" "$x" "$y" mousedown 1
-        sleep 0.08
-        xdotool mouseup 1
-        clicks=$((clicks + 1))
-        echo "$SECONDS s: click $x $y (frame $seen)" >>"$work/moves.log"
-        # Until the game shows something new: the result of the click, or a window over it. A
-        # click the level did not take (it came as a window closed) is tried again after a while.
-        t0=$SECONDS
-        until [[ $(frame) != "$seen" ]] || (( SECONDS - t0 > 5 )); do sleep 0.05; done ;;
-      *) until [[ $(frame) != "$seen" ]]; do sleep 0.05; done ;;
-    esac
-done
-echo "$SECONDS s: completed" >>"$work/moves.log"
+play_level_to_end "$player"
 
 # The result is in the profile at once: the level opened, with its stars.
 read -r _ opened _ stars <<<"$("$player" record "$episode" "$number")" || fail "profile0.dat could not be read"
@@ -99,22 +76,7 @@ shoot_window() {
 shoot_window "level_stats_$level" 330 520
 
 # Its button first shows the whole window, then leads on: pressed until the game goes on.
-read -r bx by <<<"$(field stats)"
-read -r bx by <<<"$(window_xy "$bx" "$by")"
-presses=0
-for _ in $(seq 240); do
-    [[ $(field level) != "0 $episode $number" || $(field final) == 1 ]] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    if [[ $(field stats) != none ]]; then
-        xdotool mousemove --window "$wid" "$bx" "$by" mousedown 1
-        sleep 0.08
-        xdotool mouseup 1
-        presses=$((presses + 1))
-    fi
-    seen=$(frame)
-    for _ in $(seq 20); do [[ $(frame) != "$seen" ]] && break; sleep 0.05; done
-done
-echo "$SECONDS s: continue pressed $presses times" >>"$work/moves.log"
+continue_from_stats "0 $episode $number"
 
 if [[ $next == final ]]; then
     # The last level of the game's levels: the episode's movie plays, then the final statistics.

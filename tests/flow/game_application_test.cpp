@@ -84,11 +84,7 @@ protected:
     // One frame of keys: what was down becomes the previous state.
     void keys(const std::vector<uint8_t>& down)
     {
-        uint8_t* states = mApp->mInputManager->mKeyStates.get();
-        std::memcpy(states + KX::InputManager::KEY_COUNT, states, KX::InputManager::KEY_COUNT);
-        std::memset(states, 0, KX::InputManager::KEY_COUNT);
-        for (uint8_t key : down)
-            states[key] = 0x80;
+        tickKeys(*mApp->mInputManager, down);
     }
 
     // A sprite of the cursor's picture drawn at the given size.

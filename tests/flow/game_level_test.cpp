@@ -93,8 +93,9 @@ TEST_F(LevelTest, NextLevelFollowsTheEpisodesAndGameTypes)
         EXPECT_EQ(mLevel->mPreviewLocked, c.previewLocked);
         EXPECT_EQ(mLevel->mEpisodeMovieStarted, c.episodeMovie);
         EXPECT_EQ(mLevel->mCameraSequenceRunning, c.camera);
-        if (c.previewLocked)
+        if (c.previewLocked) {
             EXPECT_FALSE(mLevel->mClickable);
+        }
     }
 }
 
@@ -271,8 +272,9 @@ TEST_F(LevelTest, MissesQueueTheTimePenaltyHintAtFiveAndEveryTwentyAndTheComboHi
         field().mMisses = c.misses;
         mLevel->updateHintEvents();
         EXPECT_EQ(!hints.mQueue.empty() && hints.mQueue.front() == hints.mTimePenaltyHint, c.queued);
-        if (c.queued)
+        if (c.queued) {
             EXPECT_FALSE(hints.mTimePenaltyHint->mShown);
+        }
     }
     // The same count seen again queues nothing.
     hints.mQueue.clear();

@@ -75,11 +75,7 @@ protected:
     void input(const std::vector<uint8_t>& keys, bool left = false, bool right = false)
     {
         KX::InputManager& in = *mApp->mInputManager;
-        uint8_t* states = in.mKeyStates.get();
-        std::memcpy(states + KX::InputManager::KEY_COUNT, states, KX::InputManager::KEY_COUNT);
-        std::memset(states, 0, KX::InputManager::KEY_COUNT);
-        for (uint8_t key : keys)
-            states[key] = 0x80;
+        tickKeys(in, keys);
         KX::MouseDeviceWin& mouse = *in.mMouse;
         mouse.mPreviousButtons[0] = mouse.mButtons[0];
         mouse.mPreviousButtons[1] = mouse.mButtons[1];

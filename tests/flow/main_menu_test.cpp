@@ -136,11 +136,7 @@ protected:
 
     void keys(const std::vector<uint8_t>& down)
     {
-        uint8_t* states = mApp->mInputManager->mKeyStates.get();
-        std::memcpy(states + KX::InputManager::KEY_COUNT, states, KX::InputManager::KEY_COUNT);
-        std::memset(states, 0, KX::InputManager::KEY_COUNT);
-        for (uint8_t key : down)
-            states[key] = 0x80;
+        tickKeys(*mApp->mInputManager, down);
     }
 
     void pointAt(float x, float y)

@@ -6,45 +6,49 @@
 #                              the trace shows its result
 #   play_level_to_end PLAYER   clicks what PLAYER picks until the level's result is recorded;
 #                              sets clicks
-#   continue_from_stats "T E L" presses the statistics window's button until that level is left
+#   continue_from_stats "T E L" presses the statistics window's button until that level is left;
+#                              sets presses
 level_frame() { sed -n 's/^frame //p' "$trace" 2>/dev/null || true; }
 level_shown() { grep -q "^level $1\$" "$trace" 2>/dev/null; }
 
 level_click() {
-    local seen
+    local seen t0
     seen=$(level_frame)
     xdotool mousemove --window "$wid" "$1" "$2" mousedown 1
     sleep 0.08
     xdotool mouseup 1
     echo "$SECONDS s: click $1 $2 (frame $seen)" >>"$work/moves.log"
-    # Until the game shows the result of the click (a wait for a state, never a guess).
-    for _ in $(seq 100); do [[ $(level_frame) != "$seen" ]] && break; sleep 0.05; done
+    # Until the game shows something new: the result of the click, or a window over it. A click
+    # the level did not take (it came as a window closed) is tried again after a while.
+    t0=$SECONDS
+    until [[ $(level_frame) != "$seen" ]] || (( SECONDS - t0 > 5 )); do sleep 0.05; done
 }
 
+# Each pass acts on what the game shows last; CTest's time limit ends a level that never ends.
 play_level_to_end() {
-    local player=$1 done="" seen action x y
+    local player=$1 seen action x y
     clicks=0
-    for _ in $(seq 400); do
+    echo "playing the level" >&2
+    while true; do
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
         seen=$(level_frame)
         read -r action x y <<<"$("$player" next "$trace")"
         case $action in
-          done) done=yes; break ;;
+          done) break ;;
           click)
             level_click "$x" "$y"
             clicks=$((clicks + 1)) ;;
-          *) for _ in $(seq 20); do [[ $(level_frame) != "$seen" ]] && break; sleep 0.05; done ;;
+          *) until [[ $(level_frame) != "$seen" ]]; do sleep 0.05; done ;;
         esac
     done
     echo "$SECONDS s: completed" >>"$work/moves.log"
-    [[ -n $done ]] || fail "the level was not completed after $clicks clicks; last trace:
-$(cat "$trace")"
 }
 
 # continue_from_stats "TYPE E L": waits for the finished level's statistics window and presses
 # its button (window pixels from the trace's mapping) until the game has left that level.
 continue_from_stats() {
     local level=$1 stats ox oy scale bx by seen
+    presses=0
     trace_line() { sed -n "s/^$1 //p" "$trace" 2>/dev/null || true; }
     echo "waiting for the statistics window" >&2
     until stats=$(trace_line stats); [[ -n $stats && $stats != none ]]; do
@@ -60,9 +64,10 @@ continue_from_stats() {
             xdotool mousemove --window "$wid" "$bx" "$by" mousedown 1
             sleep 0.08
             xdotool mouseup 1
+            presses=$((presses + 1))
         fi
         seen=$(level_frame)
         for _ in $(seq 20); do [[ $(level_frame) != "$seen" ]] && break; sleep 0.05; done
     done
-    echo "$SECONDS s: statistics window continued" >>"$work/moves.log"
+    echo "$SECONDS s: continue pressed $presses times" >>"$work/moves.log"
 }

@@ -29,6 +29,16 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
+// One tick of the keyboard: what was down becomes the previous state, then `down` is held.
+inline void tickKeys(KX::InputManager& input, const std::vector<uint8_t>& down)
+{
+    uint8_t* states = input.mKeyStates.get();
+    std::memcpy(states + KX::InputManager::KEY_COUNT, states, KX::InputManager::KEY_COUNT);
+    std::memset(states, 0, KX::InputManager::KEY_COUNT);
+    for (uint8_t key : down)
+        states[key] = 0x80;
+}
+
 // The engine reads its configuration, file lists, texts and fonts from the runnable tree.
 class UIMediaRoot : public testing::Environment {
 public:
@@ -194,11 +204,7 @@ protected:
         mouse.mButtons[0] = leftButton ? 0x80 : 0;
         mouse.mWindowPosition = KX::Vector2T<int>(int(cursor.x), int(cursor.y));
         mouse.mWheel = wheel;
-        uint8_t* states = input.mKeyStates.get();
-        std::memcpy(states + KX::InputManager::KEY_COUNT, states, KX::InputManager::KEY_COUNT);
-        std::memset(states, 0, KX::InputManager::KEY_COUNT);
-        for (uint8_t key : keys)
-            states[key] = 0x80;
+        tickKeys(input, keys);
         mApp->mTimerManager->mFrameTime = dt;
         ui().update();
     }

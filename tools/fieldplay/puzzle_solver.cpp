@@ -43,18 +43,7 @@ FieldSnapshot FieldSnapshot::take(const GameField& field)
         const Chip& chip = *owned;
         if (chip.mDestroyed || chip.mBehaviors.empty())
             continue;
-        SavedChip saved;
-        saved.mPosition = chip.mPosition;
-        saved.mState = chip.mState;
-        saved.mTarget = chip.mTarget;
-        saved.mFallSpeed = chip.mFallSpeed;
-        saved.mColorGroup = std::uint8_t(chip.mColorGroup);
-        saved.mRadius = chip.mRadius;
-        saved.mSelectorTypeId = chip.mSelector ? chip.mSelector->typeId() : 0;
-        saved.mPoints = chip.mPoints;
-        for (const Behavior& behavior : chip.mBehaviors)
-            saved.mBehaviors.push_back(behavior.mType);
-        snapshot.mChips.push_back(saved);
+        snapshot.mChips.push_back(SavedChip::of(chip));
     }
     snapshot.mGoalTotal = field.mGoalTotal;
     snapshot.mGoalCleared = field.mGoalCleared;

@@ -70,20 +70,7 @@ void GameField::captureSavedLevel(SavedLevel& out) const
         const Chip& chip = *owned;
         if (chip.mDestroyed)
             continue;
-        SavedChip saved;
-        saved.mPosition = chip.mPosition;
-        saved.mState = chip.mState;
-        saved.mTarget = chip.mTarget;
-        saved.mShakePush = chip.mShakePush;
-        saved.mShakeOffset = chip.mShakeOffset;
-        saved.mFallSpeed = chip.mFallSpeed;
-        saved.mColorGroup = std::uint8_t(chip.mColorGroup);
-        saved.mRadius = chip.mRadius;
-        saved.mSelectorTypeId = chip.mSelector ? chip.mSelector->typeId() : 0;
-        saved.mPoints = chip.mPoints;
-        for (const Behavior& behavior : chip.mBehaviors)
-            saved.mBehaviors.push_back(behavior.mType);
-        out.mChips.push_back(std::move(saved));
+        out.mChips.push_back(SavedChip::of(chip));
     }
 }
 

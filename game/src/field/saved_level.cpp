@@ -2,7 +2,28 @@
 
 #include <cmath>
 
+#include "field/behavior.h"
+#include "field/chip.h"
+#include "field/chip_selector.h"
 #include "player/byte_stream.h"
+
+SavedChip SavedChip::of(const Chip& chip)
+{
+    SavedChip saved;
+    saved.mPosition = chip.mPosition;
+    saved.mState = chip.mState;
+    saved.mTarget = chip.mTarget;
+    saved.mShakePush = chip.mShakePush;
+    saved.mShakeOffset = chip.mShakeOffset;
+    saved.mFallSpeed = chip.mFallSpeed;
+    saved.mColorGroup = std::uint8_t(chip.mColorGroup);
+    saved.mRadius = chip.mRadius;
+    saved.mSelectorTypeId = chip.mSelector ? chip.mSelector->typeId() : 0;
+    saved.mPoints = chip.mPoints;
+    for (const Behavior& behavior : chip.mBehaviors)
+        saved.mBehaviors.push_back(behavior.mType);
+    return saved;
+}
 
 namespace {
 

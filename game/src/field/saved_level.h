@@ -9,8 +9,13 @@
 #include "math/vector2.h"
 #include "player/level_info.h"
 
+class Chip;
+
 // A chip as a saved level stores it.
 struct SavedChip {
+    // What of the chip a save keeps.
+    static SavedChip of(const Chip& chip);
+
     KX::Vector2 mPosition;
     std::int32_t mState = 0;
     KX::Vector2 mTarget;

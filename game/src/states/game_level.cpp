@@ -32,6 +32,7 @@
 #include "states/level_statistics.h"
 #include "states/movie.h"
 #include "states/progress_bar.h"
+#include "states/window_widgets.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
@@ -60,23 +61,6 @@ constexpr std::uint8_t COMBO_HINT_SHOWN = 255;
 
 const KX::Vector2 ARROW_CENTRE(5.0f, 5.0f);
 
-// A window of our own data that the screen needs: missing is a fatal report naming it.
-KX::UIWidget* loadWindow(const char* script, const char* table)
-{
-    KX::UIWidget* window = KX::UIManager::instance->loadScript(script, table, nullptr, "default");
-    if (!window)
-        KX_FATAL(KX::formatString("The window %s of %s exists already", table, script));
-    return window;
-}
-
-template <class T>
-T* requiredWidget(KX::UIWidget& window, const char* name)
-{
-    T* widget = window.findChild<T>(name);
-    if (!widget)
-        KX_FATAL(KX::formatString("The window %s lacks its widget %s", window.mName.c_str(), name));
-    return widget;
-}
 
 KX::UIWidget* findRoot(const std::string& name)
 {
@@ -254,7 +238,7 @@ void GameLevel::initialize()
     mLevelStats = createLevelStatistics(*this, *mField);
 
     KX::logLine("Loading gui...");
-    mInterface = loadWindow("ingame_interface_ui", "InGameInterface");
+    mInterface = requiredWindow("ingame_interface_ui", "InGameInterface");
     mPointsInfoValue = requiredWidget<KX::UILabel>(*mInterface, "pointsInfoValue");
     mLevelInfoValue = requiredWidget<KX::UILabel>(*mInterface, "levelInfoValue");
     mArrow = requiredWidget<KX::UISprite>(*mInterface, "arrow");
@@ -273,10 +257,10 @@ void GameLevel::initialize()
             effect->mActive = false;
     }
 
-    mLogicLevelCampaign = loadWindow("logic_lvl_campaign_ui", "LogicLevelCampaign");
-    mLogicLevelPuzzle = loadWindow("logic_lvl_puzzle_ui", "LogicLevelPuzzle");
-    mOutOfTimeWindow = loadWindow("out_of_time_wnd_ui", "OutOfTimeWindow");
-    mRestartButton = loadWindow("ingame_restart_btn_ui", "InGameRestartButton");
+    mLogicLevelCampaign = requiredWindow("logic_lvl_campaign_ui", "LogicLevelCampaign");
+    mLogicLevelPuzzle = requiredWindow("logic_lvl_puzzle_ui", "LogicLevelPuzzle");
+    mOutOfTimeWindow = requiredWindow("out_of_time_wnd_ui", "OutOfTimeWindow");
+    mRestartButton = requiredWindow("ingame_restart_btn_ui", "InGameRestartButton");
 
     const KX::Vector2 restartHome = mRestartButton->mPosition;
     mRestartButtonAnimation =
@@ -298,7 +282,7 @@ void GameLevel::initialize()
 
     mOptionsWindow = findRoot("OptionsWindow");
 
-    mSkipMovieButton = loadWindow("skip_movie_btn_ui", "SkipMovieButton");
+    mSkipMovieButton = requiredWindow("skip_movie_btn_ui", "SkipMovieButton");
     const KX::Vector2 skipHome = mSkipMovieButton->mPosition;
     mSkipMovieAnimation = slideAnimation(*mSkipMovieButton, SKIP_BUTTON_SLIDE_TIME,
                                          KX::Vector2(SCREEN_WIDTH, skipHome.y), skipHome);

@@ -17,6 +17,7 @@
 #include "script/lua_script.h"
 #include "sound_system/sound_manager.h"
 #include "states/game_level.h"
+#include "states/window_widgets.h"
 #include "ui/text_manager.h"
 #include "ui/ui_check_box.h"
 #include "ui/ui_label.h"
@@ -60,14 +61,6 @@ T valueOr(KX::LuaScript& script, const char* key, T fallback)
     return script.get(key, &value) ? value : fallback;
 }
 
-template <class T>
-T* required(KX::UIWidget& window, const char* name, const char* script)
-{
-    T* widget = window.findChild<T>(name);
-    if (!widget)
-        KX_FATAL(KX::formatString("%s lacks its widget %s", script, name));
-    return widget;
-}
 
 } // namespace
 
@@ -98,18 +91,17 @@ void LevelHints::createWindows()
     mPlainWindow = ui.loadScript("hint_window_ui", "HintWindow", nullptr, "default");
     // Each window is checked whole once, so a broken script names what it lacks.
     if (mDarkWindow) {
-        mDarkText = required<KX::UILabel>(*mDarkWindow, "hintText", "hint_window_dark_ui");
-        mDarkSprite = required<KX::UISprite>(*mDarkWindow, "hintWindowSprite", "hint_window_dark_ui");
-        mDarkFX = required<KX::UIParticleFX>(*mDarkWindow, "hintFX", "hint_window_dark_ui");
-        mDarkCheckbox = required<KX::UICheckBox>(*mDarkWindow, "showHintsCheckbox", "hint_window_dark_ui");
+        mDarkText = requiredWidget<KX::UILabel>(*mDarkWindow, "hintText");
+        mDarkSprite = requiredWidget<KX::UISprite>(*mDarkWindow, "hintWindowSprite");
+        mDarkFX = requiredWidget<KX::UIParticleFX>(*mDarkWindow, "hintFX");
+        mDarkCheckbox = requiredWidget<KX::UICheckBox>(*mDarkWindow, "showHintsCheckbox");
         for (int i = 0; i < SHADINGS; ++i)
-            mShadings[i] = required<KX::UISprite>(*mDarkWindow, KX::formatString("shading%i", i).c_str(),
-                                                  "hint_window_dark_ui");
+            mShadings[i] = requiredWidget<KX::UISprite>(*mDarkWindow, KX::formatString("shading%i", i).c_str());
     }
     if (mPlainWindow) {
-        mPlainText = required<KX::UILabel>(*mPlainWindow, "hintText", "hint_window_ui");
-        mPlainSprite = required<KX::UISprite>(*mPlainWindow, "hintWindowSprite", "hint_window_ui");
-        mPlainCheckbox = required<KX::UICheckBox>(*mPlainWindow, "showHintsCheckbox", "hint_window_ui");
+        mPlainText = requiredWidget<KX::UILabel>(*mPlainWindow, "hintText");
+        mPlainSprite = requiredWidget<KX::UISprite>(*mPlainWindow, "hintWindowSprite");
+        mPlainCheckbox = requiredWidget<KX::UICheckBox>(*mPlainWindow, "showHintsCheckbox");
     }
 }
 

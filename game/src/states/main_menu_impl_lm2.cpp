@@ -23,6 +23,7 @@
 #include "states/main_menu.h"
 #include "states/movie.h"
 #include "states/popup_achievement.h"
+#include "states/window_widgets.h"
 #include "ui/ui_button.h"
 #include "ui/ui_check_box.h"
 #include "ui/ui_label.h"
@@ -44,17 +45,8 @@ constexpr float INTRO_ZOOM = 6.0f;
 constexpr float INTRO_TURN = 30.0f;
 constexpr float INTRO_OFFSET_Y = -72.0f;
 
-// Our own scripts must hold every widget the menu works with: a missing one is a fault of the
-// data, reported once by name rather than found later as a null pointer.
-template <class T>
-T* required(KX::UIWidget* in, const std::string& name, const char* script)
-{
-    T* found = in ? in->findChild<T>(name) : nullptr;
-    if (!found)
-        KX_FATAL(KX::formatString("The menu's UI scripts lack the widget %s (%s)", name.c_str(), script).c_str());
-    return found;
-}
-
+// A window the menu's scripts made by name: missing is a fault of the data, reported once by
+// name rather than found later as a null pointer.
 KX::UIWidget* requiredWindow(const std::string& name)
 {
     KX::UIWidget* window = KX::UIManager::instance->findInRoots(name);
@@ -183,19 +175,14 @@ void MainMenuImplLM2::createWindows(MainMenu* owner)
     mLobbyMovie->setVolume(1.0f);
     mLobbyMovie->mUpdateRate = MOVIE_UPDATE_RATE;
 
-    KX::UIManager& ui = *KX::UIManager::instance;
-    mMainWindow = ui.loadScript("main_menu_ui", "MainMenu", nullptr, "default");
-    if (!mMainWindow)
-        KX_FATAL("The window MainMenu of main_menu_ui exists already");
-    mUserNameLabel = required<KX::UILabel>(mMainWindow, "lbUsername", "main_menu_ui");
-    required<KX::UIButton>(mMainWindow, "btnPuzzleGame", "main_menu_ui");
-    required<KX::UIButton>(mMainWindow, "btnUnlimitedGame", "main_menu_ui");
+    mMainWindow = requiredWindow("main_menu_ui", "MainMenu");
+    mUserNameLabel = requiredWidget<KX::UILabel>(*mMainWindow, "lbUsername");
+    requiredWidget<KX::UIButton>(*mMainWindow, "btnPuzzleGame");
+    requiredWidget<KX::UIButton>(*mMainWindow, "btnUnlimitedGame");
 
-    mAchievementDescWindow = ui.loadScript("achiev_desc_window_ui", "AchievementDescWindow", nullptr, "default");
-    if (!mAchievementDescWindow)
-        KX_FATAL("The window AchievementDescWindow of achiev_desc_window_ui exists already");
-    mAchievementBrief = required<KX::UILabel>(mAchievementDescWindow, "achievementBrief", "achiev_desc_window_ui");
-    mAchievementDesc = required<KX::UILabel>(mAchievementDescWindow, "achievementDesc", "achiev_desc_window_ui");
+    mAchievementDescWindow = requiredWindow("achiev_desc_window_ui", "AchievementDescWindow");
+    mAchievementBrief = requiredWidget<KX::UILabel>(*mAchievementDescWindow, "achievementBrief");
+    mAchievementDesc = requiredWidget<KX::UILabel>(*mAchievementDescWindow, "achievementDesc");
 
     mAchievementsWindow = requiredWindow("AchievementsWindow");
     mLevelSelectWindow = requiredWindow("LevelSelectWindow");
@@ -203,14 +190,14 @@ void MainMenuImplLM2::createWindows(MainMenu* owner)
     mContinueGameWindow = requiredWindow("ContinueGameWindow");
     mRelaxModeWindow = requiredWindow("RelaxModeWindow");
     mProfilesWindow = requiredWindow("ProfilesWindow");
-    mProfilesList = required<KX::UIListView>(mProfilesWindow, "listview", "ProfilesWindow");
+    mProfilesList = requiredWidget<KX::UIListView>(*mProfilesWindow, "listview");
     mOptionsWindow = requiredWindow("OptionsWindow");
     for (const char* bar : {"musicProgressBar", "soundProgressBar"})
-        required<KX::UIProgressBar>(mOptionsWindow, bar, "OptionsWindow");
+        requiredWidget<KX::UIProgressBar>(*mOptionsWindow, bar);
     for (const char* box : {"fullscreenCheckbox", "systemCursorCheckbox", "relaxModeCheckbox", "showHintsCheckbox"})
-        required<KX::UICheckBox>(mOptionsWindow, box, "OptionsWindow");
+        requiredWidget<KX::UICheckBox>(*mOptionsWindow, box);
     mProfileNameWindow = requiredWindow("ProfilenameEditWinow");
-    mProfileNameEdit = required<KX::UITextEdit>(mProfileNameWindow, "textedit", "ProfilenameEditWinow");
+    mProfileNameEdit = requiredWidget<KX::UITextEdit>(*mProfileNameWindow, "textedit");
     mLastProfileWindow = requiredWindow("LastProfileDeletionAttention");
     mAskDeletionWindow = requiredWindow("AskForProfileDeletionWindow");
     mNameConflictsWindow = requiredWindow("NameConflicts");
@@ -220,9 +207,9 @@ void MainMenuImplLM2::createWindows(MainMenu* owner)
             "achievs_sprites", KX::formatString("s_achiev_border_%i_png", i), "default");
     for (int i = 0; i < ACHIEVEMENT_SLOTS; ++i) {
         AchievementSlot& slot = mAchievementSlots[std::size_t(i)];
-        slot.mIcon = required<KX::UISprite>(mAchievementsWindow, KX::formatString("ach%i", i), "AchievementsWindow");
+        slot.mIcon = requiredWidget<KX::UISprite>(*mAchievementsWindow, KX::formatString("ach%i", i));
         slot.mBorder =
-            required<KX::UISprite>(mAchievementsWindow, KX::formatString("achBorder%i", i), "AchievementsWindow");
+            requiredWidget<KX::UISprite>(*mAchievementsWindow, KX::formatString("achBorder%i", i));
     }
     updateUserName();
 }
