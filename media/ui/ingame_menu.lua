@@ -1,5 +1,6 @@
 -- The pause window of a level, opened by the panel's menu button or Esc: back to the level, the
--- level from its start, or the main menu (which keeps the level to continue).
+-- level from its start, the options, or the main menu (which keeps the level to continue). The
+-- options open over it and it stays: the level's commands are reached from here, not from them.
 
 local function shown(id)
     return {
@@ -25,15 +26,16 @@ local function button(id, text, x, y)
 end
 
 InGameMenu = {
-    id = "InGameMenu", class = "UIWidget", position = {312, 250},
+    id = "InGameMenu", class = "UIWidget", position = {312, 226},
     childs = {
-        { id = "inGameMenuPane", class = "UISprite", imagename = "level_screen_sprites", tablename = "window_pane",
+        { id = "inGameMenuPane", class = "UISprite", imagename = "level_screen_sprites", tablename = "menu_pane",
           states = shown("inGameMenuPane") },
         { id = "inGameMenuTitle", class = "UILabel", text = "#PAUSED", fontPreset = "ui_font_presets_lua:title",
           position = {0, 4}, size = {400, 46}, states = shown("inGameMenuTitle") },
         button("btnResume", "#RESUME", 100, 50),
         button("btnRestart", "#RESTART", 100, 108),
-        button("btnMainMenu", "#MAIN_MENU", 100, 166),
+        button("btnOptions", "#MENU_OPTIONS", 100, 166),
+        button("btnMainMenu", "#MAIN_MENU", 100, 224),
     },
     events = {
         { element = "btnResume", slot = "clicked", command = "hide:InGameMenu" },
@@ -41,6 +43,8 @@ InGameMenu = {
         { element = "btnRestart", slot = "clicked", command = "restartLevel" },
         { element = "btnRestart", slot = "clicked", command = "hide:InGameMenu" },
         { element = "btnRestart", slot = "clicked", command = "enableClickableMode" },
+        { element = "btnOptions", slot = "clicked", command = "show:OptionsWindow" },
+        { element = "btnOptions", slot = "clicked", command = "updateOptionsWindow" },
         { element = "btnMainMenu", slot = "clicked", command = "setState:MainMenu" },
     },
     states = {

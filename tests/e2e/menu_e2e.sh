@@ -165,7 +165,7 @@ for _ in $(seq 20); do
     level_click 958 28
 done
 grep -q "^state 0 0 " "$trace" || fail "the in-game menu did not open"
-level_click 512 444
+level_click 512 478
 await "the menu's movie" bright_at 820 150
 await "the menu's buttons" button_at 603 262
 shoot "$shot_dir/menu_back.png"

@@ -741,6 +741,29 @@ TEST_F(MainMenuTest, OptionsShowTheSettingsActLiveAndAreSaved)
     EXPECT_EQ(gGameProperties->mFullscreen, 0);
 }
 
+// The level's pause window opens the same options over itself and stays up under them, since
+// only it leads back to the level.
+TEST_F(MainMenuTest, TheInGameMenuOpensTheOptionsOverItselfAndStaysShown)
+{
+    KX::UIWidget* pause = mApp->mUIManager->loadScript("ingame_menu_ui", "InGameMenu", nullptr, "default");
+    ASSERT_NE(pause, nullptr);
+    auto* button = pause->findChild<KX::UIButton>("btnOptions");
+    ASSERT_NE(button, nullptr);
+    pause->showForcibly();
+    gGameProperties->mMusicVolume = 0.3f;
+
+    button->activate();
+    mApp->mUIManager->runPendingCalls();
+    frame(0.016f);
+
+    KX::UIWidget& options = *mImpl->mOptionsWindow;
+    EXPECT_TRUE(options.mVisible);
+    EXPECT_TRUE(pause->mVisible);
+    EXPECT_EQ(mApp->mUIManager->topVisibleRoot(), &options);
+    auto* music = options.findChild<KX::UIProgressBar>("musicProgressBar");
+    EXPECT_FLOAT_EQ(music->mKinetic ? music->mTarget : music->mValue, 0.3f);
+}
+
 TEST_F(MainMenuTest, MovingTheSoundBarPreviewsTheSoundAtMostEveryTwoSeconds)
 {
     ASSERT_TRUE(mApp->mSoundManager->mEnabled);
