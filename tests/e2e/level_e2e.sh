@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The first campaign level played to its end by real clicks, under Xvfb:
-#   level_e2e.sh GAME CLOSER PLAYER SHOT_DIR [LEVEL NEXT]
+#   level_e2e.sh GAME CLOSER PLAYER SHOT_DIR [LEVEL NEXT [CLICKS]]
 # The game starts the level after the logos (--test-level, its field seeded) and writes what a
 # player sees after every move (--trace); PLAYER reads that, picks the next click from the live
 # grid (or the button that closes a hint, or the click that ends the preview), and xdotool
 # clicks it on the game's window: button down, a moment, button up. The level completes, its
 # stars are recorded in profile0.dat and its statistics window shows; its button (pressed with
-# xdotool) leads on to NEXT: the next level (TYPE EPISODE LEVEL, by default "0 1 2", where the
-# debug key A then brings the achievement pop-up) or "final", the episode's movie and the final
-# statistics after the last level there is. LEVEL is c_1_1 by default. Screenshots go to
-# SHOT_DIR.
+# xdotool) leads on to NEXT: the next level (TYPE EPISODE LEVEL, by default "0 1 2", after the
+# episode's movie when it is in the next episode; there the debug key A then brings the
+# achievement pop-up) or "final", the episode's movie and the final
+# statistics after the last level there is. LEVEL is c_1_1 by default. With CLICKS, that many
+# clicks are played and then the debug key F completes the level. Screenshots go to SHOT_DIR.
 set -euo pipefail
-game=$1 closer=$2 player=$3 shot_dir=$4 level=${5:-c_1_1} next=${6:-"0 1 2"}
+game=$1 closer=$2 player=$3 shot_dir=$4 level=${5:-c_1_1} next=${6:-"0 1 2"} budget=${7:-}
 episode=${level#c_} episode=${episode%_*} number=${level##*_}
 
 source "$(dirname "$0")/../support/game_session.sh"
@@ -43,7 +44,7 @@ until [[ -s $trace ]]; do
     sleep 0.1
 done
 
-play_level_to_end "$player"
+play_level_to_end "$player" $budget
 
 # The result is in the profile at once: the level opened, with its stars.
 read -r _ opened _ stars <<<"$("$player" record "$episode" "$number")" || fail "profile0.dat could not be read"
@@ -89,6 +90,12 @@ else
     for _ in $(seq 1200); do level_shown "$next" && break; sleep 0.1; done
     level_shown "$next" || fail "the next level did not load; last trace:
 $(cat "$trace")"
+    # Into another episode: the background movie played the transition after this one's last
+    # level (its episode LEVEL) before the next level loaded.
+    read -r _ next_episode _ <<<"$next"
+    if [[ $next_episode != "$episode" && $movies_seen != *"|$number 1|"* ]]; then
+        fail "the next episode began without the episode's movie (seen: $movies_seen)"
+    fi
     # The debug key A announces an achievement: the pop-up comes down at the top. The game acts
     # on a key it saw held in one frame and released in the next, so the key is held a little
     # longer at each try until the pop-up is there.

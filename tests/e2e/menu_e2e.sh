@@ -39,6 +39,14 @@ knob_between() { # from to
     x=$(music_knob_x)
     [[ -n $x ]] && (( x >= $1 && x <= $2 ))
 }
+# The knob glides to a press on its track: between the two and no longer moving over frames.
+knob_resting_between() { # from to
+    local x
+    x=$(music_knob_x)
+    [[ -n $x ]] && (( x >= $1 && x <= $2 )) || return 1
+    frames 3
+    [[ $(music_knob_x) == "$x" ]]
+}
 bright_at() { # a pale, lit pixel
     local r g b
     read -r r g b <<<"$(pixel "$1" "$2")" || return 1
@@ -117,14 +125,15 @@ click 402 475
 await "the name prompt to close" isnt button_at 320 475
 
 # The options: the music knob starts at half; a press a quarter along the track moves it
-# there, OK saves.
+# there, OK saves. The bar reads a press from its own left edge (x 492, a track of 220), while
+# its knob is drawn past the 10-pixel margin.
 click 512 577
 xdotool mousemove 1000 740 # the game's cursor off the knob
 await "the options window" knob_between 605 620
 shoot "$shot_dir/menu_options.png"
-click 559 222
+click 547 222
 xdotool mousemove 1000 740
-await "the music knob at a quarter" knob_between 545 575
+await "the music knob at a quarter" knob_resting_between 545 575
 click 512 602
 await "the options window to close" isnt knob_between 490 740
 
@@ -165,6 +174,8 @@ for _ in $(seq 20); do
     level_click 958 28
 done
 grep -q "^state 0 0 " "$trace" || fail "the in-game menu did not open"
+await "the in-game menu's buttons" button_at 420 478
+shoot "$shot_dir/menu_ingame.png"
 level_click 512 478
 await "the menu's movie" bright_at 820 150
 await "the menu's buttons" button_at 603 262

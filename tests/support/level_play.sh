@@ -4,20 +4,33 @@
 #   level_shown "TYPE E L"     the level being played is that one
 #   level_click X Y            a click on the level screen (window pixels), then a wait until
 #                              the trace shows its result
-#   play_level_to_end PLAYER   clicks what PLAYER picks until the level's result is recorded;
-#                              sets clicks
+#   play_level_to_end PLAYER [CLICKS]
+#                              clicks what PLAYER picks until the level's result is recorded;
+#                              after CLICKS clicks, the debug key F completes the level instead
+#                              (for levels the simple player cannot win in their time); sets
+#                              clicks
 #   continue_from_stats "T E L" presses the statistics window's button until that level is left;
-#                              sets presses
+#                              sets presses, and movies_seen: the trace's movie lines met on the
+#                              way, each between bars ("|7 0||8 1|")
 level_frame() { sed -n 's/^frame //p' "$trace" 2>/dev/null || true; }
 level_shown() { grep -q "^level $1\$" "$trace" 2>/dev/null; }
 
+# The game reads the mouse once a frame, so a press shorter than a frame goes unseen: the
+# same click asked for again is held twice as long, up to a second.
+last_click="" hold=0.08
 level_click() {
     local seen t0
     seen=$(level_frame)
+    if [[ "$1 $2 $seen" == "$last_click" ]]; then
+        hold=$(awk -v h="$hold" 'BEGIN { h *= 2; print (h > 1 ? 1 : h) }')
+    else
+        hold=0.08
+    fi
+    last_click="$1 $2 $seen"
     xdotool mousemove --window "$wid" "$1" "$2" mousedown 1
-    sleep 0.08
+    sleep "$hold"
     xdotool mouseup 1
-    echo "$SECONDS s: click $1 $2 (frame $seen)" >>"$work/moves.log"
+    echo "$SECONDS s: click $1 $2 (frame $seen, held $hold s)" >>"$work/moves.log"
     # Until the game shows something new: the result of the click, or a window over it. A click
     # the level did not take (it came as a window closed) is tried again after a while.
     t0=$SECONDS
@@ -26,12 +39,16 @@ level_click() {
 
 # Each pass acts on what the game shows last; CTest's time limit ends a level that never ends.
 play_level_to_end() {
-    local player=$1 seen action x y
+    local player=$1 budget=${2:-} seen action x y
     clicks=0
     echo "playing the level" >&2
     while true; do
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
         seen=$(level_frame)
+        if [[ -n $budget ]] && (( clicks >= budget )); then
+            complete_by_key
+            budget=""
+        fi
         read -r action x y <<<"$("$player" next "$trace")"
         case $action in
           done) break ;;
@@ -42,6 +59,22 @@ play_level_to_end() {
         esac
     done
     echo "$SECONDS s: completed" >>"$work/moves.log"
+}
+
+# The debug key F clears the level's goal. The game acts on a key it saw held in one frame and
+# released in the next, so the key is held a little longer at each try until the level is
+# complete.
+complete_by_key() {
+    local hold
+    for hold in $(seq 20); do
+        xdotool keydown f
+        sleep "$(awk -v h="$hold" 'BEGIN { print h / 10 }')"
+        xdotool keyup f
+        for _ in $(seq 30); do grep -q "^state [01] [01] 1 " "$trace" && break 2; sleep 0.1; done
+    done
+    grep -q "^state [01] [01] 1 " "$trace" || fail "the key F did not complete the level; last trace:
+$(cat "$trace")"
+    echo "$SECONDS s: completed by the key F" >>"$work/moves.log"
 }
 
 # continue_from_stats "TYPE E L": waits for the finished level's statistics window and presses
@@ -58,8 +91,10 @@ continue_from_stats() {
     read -r ox oy scale <<<"$(trace_line mapping)"
     read -r bx by <<<"$(awk -v ox="$ox" -v oy="$oy" -v s="$scale" -v p="$stats" \
         'BEGIN { split(p, a, " "); printf "%d %d", ox + a[1] * s, oy + a[2] * s }')"
+    movies_seen=""
     while level_shown "$level" && [[ $(trace_line final) != 1 ]]; do
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+        [[ $movies_seen == *"|$(trace_line movie)|" ]] || movies_seen+="|$(trace_line movie)|"
         if [[ $(trace_line stats) != none ]]; then
             xdotool mousemove --window "$wid" "$bx" "$by" mousedown 1
             sleep 0.08
@@ -68,6 +103,7 @@ continue_from_stats() {
         fi
         seen=$(level_frame)
         for _ in $(seq 20); do [[ $(level_frame) != "$seen" ]] && break; sleep 0.05; done
+        [[ $movies_seen == *"|$(trace_line movie)|" ]] || movies_seen+="|$(trace_line movie)|"
     done
     echo "$SECONDS s: continue pressed $presses times" >>"$work/moves.log"
 }

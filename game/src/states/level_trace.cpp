@@ -88,6 +88,7 @@ std::string LevelTrace::describe(GameLevel& level)
         text += "stats none\n";
     text += KX::formatString("final %i\n", shownRoot("FinalStatsCampaign") ? 1 : 0);
     text += KX::formatString("popup %i\n", gPopupAchievement && gPopupAchievement->mWindow->mVisible ? 1 : 0);
+    text += KX::formatString("movie %i %i\n", level.mPlayingMovieEpisode, level.mEpisodeMovieStarted ? 1 : 0);
     // A moving field is left out: the file changes only when there is something to act on.
     if (!settled(level)) {
         text += "grid moving\n";

@@ -18,6 +18,8 @@ class GameLevel;
 //   stats X Y               the level-complete window's button (virtual pixels), or "stats none"
 //   final F                 1 while the final statistics show
 //   popup P                 1 while the achievement pop-up shows
+//   movie E M               the background movie's episode playing, and 1 while it plays the
+//                           transition after an episode's last level
 //   grid W H ORIGINX ORIGINY CELL, or "grid moving" while the field is not at rest
 //   H rows of W cells: the chip's colour group 0-5 (or "." for none), then the solidity 1-3
 class LevelTrace {
