@@ -54,24 +54,22 @@ read -r _ opened _ stars <<<"$("$player" record "$episode" "$number")" || fail "
 # The statistics window opens a few seconds of game time later (a loaded machine draws few
 # frames a second).
 field() { sed -n "s/^$1 //p" "$trace" 2>/dev/null || true; }
-for _ in $(seq 1200); do [[ $(field stats) != none && -n $(field stats) ]] && break; sleep 0.1; done
-[[ $(field stats) != none ]] || fail "the statistics window did not show; last trace:
-$(cat "$trace")"
+stats_shown() { [[ $(field stats) != none && -n $(field stats) ]]; }
+wait_for "the statistics window" stats_shown
 read -r ox oy scale <<<"$(field mapping)"
 window_xy() { awk -v ox="$ox" -v oy="$oy" -v s="$scale" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", ox + x * s, oy + y * s }'; }
 # shoot_window NAME X Y [LOOK]: screenshots until the window shows LOOK (dark_violet, its dark
 # glass, by default) at the virtual point (X, Y) once it has faded in; the last one is kept as
-# SHOT_DIR/NAME.png.
+# SHOT_DIR/NAME.png, also while it is still awaited.
 shoot_window() {
     local x y look=${4:-dark_violet}
     read -r x y <<<"$(window_xy "$2" "$3")"
-    for _ in $(seq 100); do
+    shot_shows() {
         shoot "$work/$1.png"
-        "$look" "$work/$1.png" "$x" "$y" && break
-        sleep 0.1
-    done
-    cp "$work/$1.png" "$shot_dir/$1.png"
-    "$look" "$work/$1.png" "$x" "$y" || fail "$1 is not drawn ($(pixel "$work/$1.png" "$x" "$y"))"
+        cp "$work/$1.png" "$shot_dir/$1.png"
+        "$look" "$work/$1.png" "$x" "$y"
+    }
+    wait_for "$1 to be drawn at $x $y" shot_shows "$1"
 }
 # Its pane of dark glass round the button.
 shoot_window "level_stats_$level" 330 520
@@ -81,32 +79,21 @@ continue_from_stats "0 $episode $number"
 
 if [[ $next == final ]]; then
     # The last level of the game's levels: the episode's movie plays, then the final statistics.
-    for _ in $(seq 1200); do [[ $(field final) == 1 ]] && break; sleep 0.1; done
-    [[ $(field final) == 1 ]] || fail "the final statistics did not show; last trace:
-$(cat "$trace")"
+    final_shown() { [[ $(field final) == 1 ]]; }
+    wait_for "the final statistics" final_shown
     [[ $(field level) == "0 $episode $number" ]] || fail "a level loaded after the last one: $(field level)"
     shoot_window final_stats 200 700
 else
-    for _ in $(seq 1200); do level_shown "$next" && break; sleep 0.1; done
-    level_shown "$next" || fail "the next level did not load; last trace:
-$(cat "$trace")"
+    wait_for "the next level" level_shown "$next"
     # Into another episode: the background movie played the transition after this one's last
     # level (its episode LEVEL) before the next level loaded.
     read -r _ next_episode _ <<<"$next"
     if [[ $next_episode != "$episode" && $movies_seen != *"|$number 1|"* ]]; then
         fail "the next episode began without the episode's movie (seen: $movies_seen)"
     fi
-    # The debug key A announces an achievement: the pop-up comes down at the top. The game acts
-    # on a key it saw held in one frame and released in the next, so the key is held a little
-    # longer at each try until the pop-up is there.
-    for hold in $(seq 20); do
-        xdotool keydown a
-        sleep "$(awk -v h="$hold" 'BEGIN { print h / 10 }')"
-        xdotool keyup a
-        for _ in $(seq 30); do [[ $(field popup) == 1 ]] && break 2; sleep 0.1; done
-    done
-    [[ $(field popup) == 1 ]] || fail "the key A brought no pop-up; last trace:
-$(cat "$trace")"
+    # The debug key A announces an achievement: the pop-up comes down at the top.
+    popup_shown() { [[ $(field popup) == 1 ]]; }
+    press_key_until a "pop-up" popup_shown
     # The golden rim on the left of its pane.
     shoot_window popup_achievement 288 74 golden
 fi

@@ -58,17 +58,18 @@ dark_at() {
     (( r < 24 && g < 24 && b < 40 ))
 }
 isnt() { ! "$@"; }
-# await WHAT CHECK...: polls the screen until the check holds.
+# await WHAT CHECK...: polls the screen until the check holds; what the screen showed lately is
+# kept in SHOT_DIR/menu_waiting.png, for a wait that CTest's time limit ends.
 await() {
-    local what=$1
+    local what=$1 polls=0
     shift
-    for _ in $(seq 3000); do
-        "$@" && return 0
+    echo "waiting for $what" >&2
+    until "$@"; do
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early, waiting for $what"
+        polls=$((polls + 1))
+        (( polls % 100 )) || shoot "$shot_dir/menu_waiting.png"
         sleep 0.05
     done
-    shoot "$shot_dir/menu_timeout.png"
-    fail "timed out waiting for $what"
 }
 
 # The game reads the keys and the mouse once a frame, so a press counts only when a frame saw
@@ -148,41 +149,40 @@ await "the lobby" isnt dark_at 512 384
 shoot "$shot_dir/menu_intro.png"
 
 # The first level, played to its end; its statistics window leads on to the next one.
-for _ in $(seq 1200); do
-    [[ -s $trace ]] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    sleep 0.1
-done
+wait_for "the level's trace" test -s "$trace"
 level_shown "0 1 1" || fail "the first level did not come up after the intro"
 play_level_to_end "$player"
 continue_from_stats "0 1 1"
-for _ in $(seq 1200); do level_shown "0 1 2" && break; sleep 0.1; done
-level_shown "0 1 2" || fail "the next level did not load; last trace:
-$(cat "$trace")"
+wait_for "the next level" level_shown "0 1 2"
 shoot "$shot_dir/menu_level.png"
 
 # Back through the in-game menu: the player ends the level's preview and closes its hints,
 # then the menu button at the top right opens it, then "Main menu".
-for _ in $(seq 40); do
-    grep -q "^state 0 1 " "$trace" && grep -q "^close none" "$trace" && break
+echo "waiting for the next level's play" >&2
+until grep -q "^state 0 1 " "$trace" && grep -q "^close none" "$trace"; do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
     read -r action x y <<<"$("$player" next "$trace")"
     if [[ $action == click ]]; then level_click "$x" "$y"; else sleep 0.1; fi
 done
-grep -q "^state 0 1 " "$trace" || fail "the next level stayed in its preview or a hint"
-for _ in $(seq 20); do
-    grep -q "^state 0 0 " "$trace" && break
+echo "opening the in-game menu" >&2
+until grep -q "^state 0 0 " "$trace"; do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
     level_click 958 28
 done
-grep -q "^state 0 0 " "$trace" || fail "the in-game menu did not open"
 await "the in-game menu's buttons" button_at 420 478
 shoot "$shot_dir/menu_ingame.png"
-level_click 512 478
+click 512 478 # "Main menu", held across frames
 await "the menu's movie" bright_at 820 150
 await "the menu's buttons" button_at 603 262
 shoot "$shot_dir/menu_back.png"
-click 512 640 # Quit
-for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$game_pid" 2>/dev/null && fail "Quit did not end the game"
+# Quit: pressed and let go a frame later; the game then ends (or CTest's time limit says it
+# did not).
+xdotool mousemove 512 640
+frames 2
+xdotool mousedown 1
+frames 2
+xdotool mouseup 1
+echo "waiting for the game to end after Quit" >&2
 set +e
 wait "$game_pid"
 status=$?

@@ -28,6 +28,17 @@ find_windows() { xdotool search --name '^Lumorra 2$' 2>/dev/null || true; }
 # The waits below have no count of their own: a loaded machine may take long for any step, and
 # each test's time limit in CTest ends one that never comes.
 
+# wait_for WHAT CHECK...: polls until CHECK holds, while the game runs.
+wait_for() {
+    local what=$1
+    shift
+    echo "waiting for $what" >&2
+    until "$@"; do
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early, waiting for $what"
+        sleep 0.1
+    done
+}
+
 # start_game GAME [ARGS...]: runs it in the current folder (the data root "./media/" is relative
 # to it), its output in $work/game.log; sets game_pid and, once the window is there, wid.
 start_game() {

@@ -9,6 +9,8 @@
 #                              after CLICKS clicks, the debug key F completes the level instead
 #                              (for levels the simple player cannot win in their time); sets
 #                              clicks
+#   press_key_until KEY WHAT CHECK...
+#                              presses KEY until CHECK holds
 #   continue_from_stats "T E L" presses the statistics window's button until that level is left;
 #                              sets presses, and movies_seen: the trace's movie lines met on the
 #                              way, each between bars ("|7 0||8 1|")
@@ -17,20 +19,20 @@ level_shown() { grep -q "^level $1\$" "$trace" 2>/dev/null; }
 
 # The game reads the mouse once a frame, so a press shorter than a frame goes unseen: the
 # same click asked for again is held twice as long, up to a second.
-last_click="" hold=0.08
+last_click="" click_hold=0.08
 level_click() {
     local seen t0
     seen=$(level_frame)
     if [[ "$1 $2 $seen" == "$last_click" ]]; then
-        hold=$(awk -v h="$hold" 'BEGIN { h *= 2; print (h > 1 ? 1 : h) }')
+        click_hold=$(awk -v h="$click_hold" 'BEGIN { h *= 2; print (h > 1 ? 1 : h) }')
     else
-        hold=0.08
+        click_hold=0.08
     fi
     last_click="$1 $2 $seen"
     xdotool mousemove --window "$wid" "$1" "$2" mousedown 1
-    sleep "$hold"
+    sleep "$click_hold"
     xdotool mouseup 1
-    echo "$SECONDS s: click $1 $2 (frame $seen, held $hold s)" >>"$work/moves.log"
+    echo "$SECONDS s: click $1 $2 (frame $seen, held $click_hold s)" >>"$work/moves.log"
     # Until the game shows something new: the result of the click, or a window over it. A click
     # the level did not take (it came as a window closed) is tried again after a while.
     t0=$SECONDS
@@ -61,19 +63,27 @@ play_level_to_end() {
     echo "$SECONDS s: completed" >>"$work/moves.log"
 }
 
-# The debug key F clears the level's goal. The game acts on a key it saw held in one frame and
-# released in the next, so the key is held a little longer at each try until the level is
-# complete.
-complete_by_key() {
-    local hold
-    for hold in $(seq 20); do
-        xdotool keydown f
-        sleep "$(awk -v h="$hold" 'BEGIN { print h / 10 }')"
-        xdotool keyup f
-        for _ in $(seq 30); do grep -q "^state [01] [01] 1 " "$trace" && break 2; sleep 0.1; done
+# press_key_until KEY WHAT CHECK...: the game acts on a key it saw held in one frame and
+# released in the next, so KEY is held a little longer at each try (up to 2 s) until CHECK
+# holds.
+press_key_until() {
+    local key=$1 what=$2 tries=0
+    shift 2
+    echo "pressing $key for $what" >&2
+    while true; do
+        tries=$((tries + 1))
+        xdotool keydown "$key"
+        sleep "$(awk -v t="$tries" 'BEGIN { print (t > 20 ? 2 : t / 10) }')"
+        xdotool keyup "$key"
+        for _ in $(seq 30); do "$@" && return 0; sleep 0.1; done
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early, pressing $key for $what"
     done
-    grep -q "^state [01] [01] 1 " "$trace" || fail "the key F did not complete the level; last trace:
-$(cat "$trace")"
+}
+
+# The debug key F clears the level's goal.
+level_complete() { grep -q "^state [01] [01] 1 " "$trace"; }
+complete_by_key() {
+    press_key_until f "end of the level" level_complete
     echo "$SECONDS s: completed by the key F" >>"$work/moves.log"
 }
 
