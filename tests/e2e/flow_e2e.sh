@@ -23,26 +23,20 @@ start_game "$game"
 xdotool mousemove 10 700 # the game's cursor stays clear of the probes
 
 # The studio mark: its gem's bright table in the middle of the screen, once faded in.
-logo=""
-for _ in $(seq 300); do
+logo_shown() {
     shoot "$work/logo.png"
-    if bright "$work/logo.png" 512 360; then logo=yes; break; fi
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    sleep 0.05
-done
-[[ -n $logo ]] || fail "the studio logo did not show (centre: $(pixel "$work/logo.png" 512 360))"
+    bright "$work/logo.png" 512 360
+}
+wait_for "the studio logo" logo_shown
 cp "$work/logo.png" "$shot_dir/flow_logo.png"
 
 # The menu's movie: its moon at (820, 150) over the dark violet sky.
-menu=""
-for _ in $(seq 600); do
+menu_shown() {
     shoot "$work/menu.png"
-    if bright "$work/menu.png" 820 150 && bright "$work/menu.png" 833 150; then menu=yes; break; fi
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    sleep 0.1
-done
-cp "$work/menu.png" "$shot_dir/flow_menu.png"
-[[ -n $menu ]] || fail "the menu movie did not show (moon: $(pixel "$work/menu.png" 820 150))"
+    cp "$work/menu.png" "$shot_dir/flow_menu.png"
+    bright "$work/menu.png" 820 150 && bright "$work/menu.png" 833 150
+}
+wait_for "the menu's movie" menu_shown
 
 # Not the grey of a scene nobody draws: the sky is dark and violet.
 read -r r g b <<<"$(pixel "$work/menu.png" 100 60)"

@@ -52,31 +52,27 @@ start_game "$game" --ui-gallery
 # Shown once the banner is there, the panel's dark glass covers the scene and the picture
 # stops fading.
 base="" previous="" r=0 g=0 b=0 nr=0 nb=0
-for _ in $(seq 300); do
+gallery_shown() {
     shoot
     read -r r g b <<<"$(pixel $panel_x $panel_y)" || true
     read -r nr _ nb <<<"$(pixel $banner_x $banner_y)" || true
-    if (( nb > 150 && nr > 50 && b > r + 20 && r < 60 )); then
-        base=$(pixel $probe_x $probe_y)
-        [[ -n $previous ]] && close_to "$base" "$previous" && break
-        previous=$base
-    fi
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-    sleep 0.1
-done
-[[ -n $base ]] && close_to "$base" "$previous" || fail "the gallery did not show (panel pixel: $r $g $b)"
+    (( nb > 150 && nr > 50 && b > r + 20 && r < 60 )) || return 1
+    base=$(pixel $probe_x $probe_y)
+    [[ -n $previous ]] && close_to "$base" "$previous" && return 0
+    previous=$base
+    return 1
+}
+wait_for "the gallery (its banner, its panel's glass and a picture no longer fading)" gallery_shown
 read -r br bg bb <<<"$base" || true
 (( bb > br + 40 )) || fail "the picture is not the violet button: $base"
 
 # The effect's additive glints are far brighter than the glass around them.
-lit=""
-for _ in $(seq 200); do
+effect_lit() {
     shoot
     brightest=$(convert "$work/shot.png" -crop $effect_area -colorspace gray -format '%[fx:int(255*maxima)]' info:)
-    (( brightest > 160 )) && { lit=yes; break; }
-    sleep 0.1
-done
-[[ -n $lit ]] || fail "the particle widget lit nothing (brightest grey $brightest)"
+    (( brightest > 160 ))
+}
+wait_for "the particle widget's glints" effect_lit
 
 # Hovered: the same texel times the tint.
 xdotool mousemove $probe_x $probe_y
@@ -102,24 +98,20 @@ cp "$work/shot.png" "$shot_dir/ui_gallery.png"
 
 # Leaving the picture turns it back.
 xdotool mousemove 10 10
-restored=""
-for _ in $(seq 200); do
+picture_restored() {
     shoot
-    close_to "$(pixel $probe_x $probe_y)" "$base" && { restored=yes; break; }
-    sleep 0.1
-done
-[[ -n $restored ]] || fail "the picture did not turn back after the pointer left: $(pixel $probe_x $probe_y)"
+    close_to "$(pixel $probe_x $probe_y)" "$base"
+}
+wait_for "the picture to turn back after the pointer left" picture_restored
 
 # Waits until the game has printed the line LINE at least COUNT times (1 unless given): the
 # input before it has been seen, however slowly the game ticks. The UI reads the mouse and keys
 # once a frame, so each press is let go only once the game saw it.
 await() { # line [count]
-    for _ in $(seq 300); do
-        (( $(grep -cxF -- "$1" "$work/game.log" || true) >= ${2:-1} )) && return 0
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
+    until (( $(grep -cxF -- "$1" "$work/game.log" || true) >= ${2:-1} )); do
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early, waiting for the line: $1"
         sleep 0.05
     done
-    fail "the game did not print: $1"
 }
 click() { # x y widget [releases before]
     xdotool mousemove "$1" "$2"
