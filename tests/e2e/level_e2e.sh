@@ -53,10 +53,9 @@ read -r _ opened _ stars <<<"$("$player" record "$episode" "$number")" || fail "
 
 # The statistics window opens a few seconds of game time later (a loaded machine draws few
 # frames a second).
-field() { sed -n "s/^$1 //p" "$trace" 2>/dev/null || true; }
-stats_shown() { [[ $(field stats) != none && -n $(field stats) ]]; }
+stats_shown() { [[ $(trace_line stats) != none && -n $(trace_line stats) ]]; }
 wait_for "the statistics window" stats_shown
-read -r ox oy scale <<<"$(field mapping)"
+read -r ox oy scale <<<"$(trace_line mapping)"
 window_xy() { awk -v ox="$ox" -v oy="$oy" -v s="$scale" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", ox + x * s, oy + y * s }'; }
 # shoot_window NAME X Y [LOOK]: screenshots until the window shows LOOK (dark_violet, its dark
 # glass, by default) at the virtual point (X, Y) once it has faded in; the last one is kept as
@@ -79,9 +78,9 @@ continue_from_stats "0 $episode $number"
 
 if [[ $next == final ]]; then
     # The last level of the game's levels: the episode's movie plays, then the final statistics.
-    final_shown() { [[ $(field final) == 1 ]]; }
+    final_shown() { [[ $(trace_line final) == 1 ]]; }
     wait_for "the final statistics" final_shown
-    [[ $(field level) == "0 $episode $number" ]] || fail "a level loaded after the last one: $(field level)"
+    [[ $(trace_line level) == "0 $episode $number" ]] || fail "a level loaded after the last one: $(trace_line level)"
     shoot_window final_stats 200 700
 else
     wait_for "the next level" level_shown "$next"
@@ -92,7 +91,7 @@ else
         fail "the next episode began without the episode's movie (seen: $movies_seen)"
     fi
     # The debug key A announces an achievement: the pop-up comes down at the top.
-    popup_shown() { [[ $(field popup) == 1 ]]; }
+    popup_shown() { [[ $(trace_line popup) == 1 ]]; }
     press_key_until a "pop-up" popup_shown
     # The golden rim on the left of its pane.
     shoot_window popup_achievement 288 74 golden

@@ -17,7 +17,6 @@ mkdir -p "$shot_dir"
 export ALSOFT_DRIVERS=null KX_FATAL_ANSWER=cancel
 trace=$work/trace.txt
 
-shoot() { import -window root "$1" 2>/dev/null; }
 pixel() { # x y -> "r g b" of the screen now
     import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
         sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'

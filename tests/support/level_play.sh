@@ -1,5 +1,6 @@
 # Sourced by the end-to-end tests that play a level through the trace the game writes (--trace):
 # needs $work, $wid, $game_pid and fail() (game_session.sh), and $trace, the trace's path.
+#   trace_line KEY             the rest of the trace's line that starts with KEY
 #   level_frame                the trace's frame number, empty before the first write
 #   level_shown "TYPE E L"     the level being played is that one
 #   level_click X Y            a click on the level screen (window pixels), then a wait until
@@ -14,7 +15,8 @@
 #   continue_from_stats "T E L" presses the statistics window's button until that level is left;
 #                              sets presses, and movies_seen: the trace's movie lines met on the
 #                              way, each between bars ("|7 0||8 1|")
-level_frame() { sed -n 's/^frame //p' "$trace" 2>/dev/null || true; }
+trace_line() { sed -n "s/^$1 //p" "$trace" 2>/dev/null || true; }
+level_frame() { trace_line frame; }
 level_shown() { grep -q "^level $1\$" "$trace" 2>/dev/null; }
 
 # The game reads the mouse once a frame, so a press shorter than a frame goes unseen: the
@@ -92,7 +94,6 @@ complete_by_key() {
 continue_from_stats() {
     local level=$1 stats ox oy scale bx by seen
     presses=0
-    trace_line() { sed -n "s/^$1 //p" "$trace" 2>/dev/null || true; }
     echo "waiting for the statistics window" >&2
     until stats=$(trace_line stats); [[ -n $stats && $stats != none ]]; do
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
