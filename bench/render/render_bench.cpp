@@ -1,5 +1,7 @@
 // Quads through the batcher: 10,000 textured quads a frame over 1, 4 or 16 textures, either in
-// runs of one texture (grouped) or changing texture every quad (interleaved).
+// runs of one texture (grouped) or changing texture every quad (interleaved). And a nearly
+// empty frame presented: where swapping does not wait (no vsync, as on the offscreen driver),
+// the CPU time per frame shows whether presenting waits out the refresh interval or spins.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -79,21 +81,35 @@ void BM_RecordingDevice(benchmark::State& state)
     runFrames(state, renderSystem, scene, [recorder] { recorder->clearLog(); });
 }
 
-void BM_OpenGLDevice(benchmark::State& state)
+SDL_Window* openGLWindow(benchmark::State& state, int width, int height)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no video");
-        return;
+        return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* sdlWindow =
-        SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!sdlWindow) {
+    SDL_Window* window =
+        SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
         state.SkipWithError("no window");
-        return;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+    return window;
+}
+
+void closeOpenGLWindow(SDL_Window* window)
+{
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void BM_OpenGLDevice(benchmark::State& state)
+{
+    SDL_Window* sdlWindow = openGLWindow(state, 1024, 768);
+    if (!sdlWindow)
+        return;
     {
         WindowInfo window;
         window.mWidth = 1024;
@@ -109,8 +125,37 @@ void BM_OpenGLDevice(benchmark::State& state)
         for (const auto& texture : scene.textures)
             renderSystem.device()->deleteTexture(texture->mDeviceTexture);
     }
-    SDL_DestroyWindow(sdlWindow);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    closeOpenGLWindow(sdlWindow);
+}
+
+// A small frame (one untextured quad) drawn and presented, as an idle scene is; the figure to
+// read is CPU time against real time per frame.
+void BM_PresentSmallFrame(benchmark::State& state)
+{
+    constexpr int SIZE = 64;
+    SDL_Window* sdlWindow = openGLWindow(state, SIZE, SIZE);
+    if (!sdlWindow)
+        return;
+    {
+        WindowInfo window;
+        window.mWidth = SIZE;
+        window.mHeight = SIZE;
+        KX::RenderSystem renderSystem(&window, nullptr);
+        renderSystem.init(sdlWindow, SIZE, SIZE);
+        KX::RenderData quad;
+        quad.mVertexArray = std::make_unique<KX::VertexArray>(4, 0x15);
+        quad.mVertexArray->setVertex(0, {8, 8, 0, 0xFF8040C0, 0, 0});
+        quad.mVertexArray->setVertex(1, {56, 8, 0, 0xFF8040C0, 1, 0});
+        quad.mVertexArray->setVertex(2, {56, 56, 0, 0xFF8040C0, 1, 1});
+        quad.mVertexArray->setVertex(3, {8, 56, 0, 0xFF8040C0, 0, 1});
+        for (auto _ : state) {
+            renderSystem.beginFrame();
+            renderSystem.addBatch(&quad);
+            renderSystem.endFrame();
+            renderSystem.present();
+        }
+    }
+    closeOpenGLWindow(sdlWindow);
 }
 
 } // namespace
@@ -123,5 +168,6 @@ BENCHMARK(BM_OpenGLDevice)
     ->ArgsProduct({{1, 4, 16}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_PresentSmallFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();
