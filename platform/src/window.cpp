@@ -86,6 +86,9 @@ bool initVideo()
         return true;
     // Fullscreen is a borderless window here; keep SDL from iconifying anything on its own.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A click that focuses the window is a click in it, as on Windows; SDL otherwise drops a
+    // press that it handles within 10 ms of the focus change (both queued on a busy machine).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 

@@ -3,7 +3,7 @@
 #   input_e2e.sh PROBE RUN_DIR
 # A 1280 x 720 window at (40, 30) letterboxes the 1024 x 768 virtual screen into 960 x 720 at
 # (160, 0). Each click must show as exactly one release edge at its virtual position, also when
-# the button is let go outside the window.
+# the button is let go outside the window, and the first, which comes with the focus.
 set -euo pipefail
 probe=$1 run_dir=$2
 win_x=40 win_y=30
@@ -11,7 +11,7 @@ win_x=40 win_y=30
 work=$(mktemp -d)
 xvfb_pid="" probe_pid=""
 cleanup() {
-    [[ -n $probe_pid ]] && kill "$probe_pid" 2>/dev/null || true
+    [[ -n $probe_pid ]] && { kill "$probe_pid"; kill -CONT "$probe_pid"; } 2>/dev/null || true
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -64,7 +64,17 @@ click_at() { # screen x, screen y, the click's number
 }
 
 # client (400, 100): ((400 - 160) * 1024 / 960, 100 * 768 / 720) = (256, 106.67)
-click_at $((win_x + 400)) $((win_y + 100)) 1
+# The first press comes with the window taking the focus, both handled in one poll (the probe
+# is held meanwhile, as a busy machine may hold it): that click counts like any other.
+kill -STOP "$probe_pid"
+xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"
+xdotool windowfocus "$wid"
+xdotool mousemove $((win_x + 400)) $((win_y + 100))
+xdotool mousedown 1
+kill -CONT "$probe_pid"
+await press 1
+xdotool mouseup 1
+await release 1
 # client (1119, 719), the last pixel of the fitted area: (1022.93, 766.93)
 click_at $((win_x + 1119)) $((win_y + 719)) 2
 
