@@ -53,7 +53,6 @@ read -r _ opened _ stars <<<"$("$player" record "$episode" "$number")" || fail "
 
 # The statistics window opens a few seconds of game time later (a loaded machine draws few
 # frames a second).
-stats_shown() { [[ $(trace_line stats) != none && -n $(trace_line stats) ]]; }
 wait_for "the statistics window" stats_shown
 read -r ox oy scale <<<"$(trace_line mapping)"
 window_xy() { awk -v ox="$ox" -v oy="$oy" -v s="$scale" -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", ox + x * s, oy + y * s }'; }

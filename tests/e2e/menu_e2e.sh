@@ -60,15 +60,16 @@ isnt() { ! "$@"; }
 # await WHAT CHECK...: polls the screen until the check holds; what the screen showed lately is
 # kept in SHOT_DIR/menu_waiting.png, for a wait that CTest's time limit ends.
 await() {
-    local what=$1 polls=0
+    local what=$1
     shift
-    echo "waiting for $what" >&2
-    until "$@"; do
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early, waiting for $what"
-        polls=$((polls + 1))
-        (( polls % 100 )) || shoot "$shot_dir/menu_waiting.png"
-        sleep 0.05
-    done
+    polls=0
+    wait_for "$what" shot_unless "$@"
+}
+shot_unless() { # CHECK...: the check, with a screenshot every 50th time it fails
+    "$@" && return 0
+    polls=$((polls + 1))
+    (( polls % 50 )) || shoot "$shot_dir/menu_waiting.png"
+    return 1
 }
 
 # The game reads the keys and the mouse once a frame, so a press counts only when a frame saw
@@ -96,12 +97,15 @@ press() { # keysym
     xdotool keyup "$1"
     frames 2
 }
-click() { # x y
+press_at() { # x y: the button down over a frame, let go
     xdotool mousemove "$1" "$2"
     frames 2
     xdotool mousedown 1
     frames 2
     xdotool mouseup 1
+}
+click() { # x y: and a frame drawn after it
+    press_at "$1" "$2"
     frames 2
 }
 
@@ -176,11 +180,7 @@ await "the menu's buttons" button_at 603 262
 shoot "$shot_dir/menu_back.png"
 # Quit: pressed and let go a frame later; the game then ends (or CTest's time limit says it
 # did not).
-xdotool mousemove 512 640
-frames 2
-xdotool mousedown 1
-frames 2
-xdotool mouseup 1
+press_at 512 640
 echo "waiting for the game to end after Quit" >&2
 set +e
 wait "$game_pid"

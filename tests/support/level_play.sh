@@ -12,6 +12,7 @@
 #                              clicks
 #   press_key_until KEY WHAT CHECK...
 #                              presses KEY until CHECK holds
+#   stats_shown                the level-complete window is up
 #   continue_from_stats "T E L" presses the statistics window's button until that level is left;
 #                              sets presses, and movies_seen: the trace's movie lines met on the
 #                              way, each between bars ("|7 0||8 1|")
@@ -91,21 +92,31 @@ complete_by_key() {
 
 # continue_from_stats "TYPE E L": waits for the finished level's statistics window and presses
 # its button (window pixels from the trace's mapping) until the game has left that level.
+stats_shown() {
+    local stats
+    stats=$(trace_line stats)
+    [[ -n $stats && $stats != none ]]
+}
+
+# The trace's movie line, added to movies_seen unless it is the last one there.
+note_movie() {
+    local movie
+    movie=$(trace_line movie)
+    [[ $movies_seen == *"|$movie|" ]] || movies_seen+="|$movie|"
+}
+
 continue_from_stats() {
     local level=$1 stats ox oy scale bx by seen
     presses=0
-    echo "waiting for the statistics window" >&2
-    until stats=$(trace_line stats); [[ -n $stats && $stats != none ]]; do
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-        sleep 0.1
-    done
+    wait_for "the statistics window" stats_shown
+    stats=$(trace_line stats)
     read -r ox oy scale <<<"$(trace_line mapping)"
     read -r bx by <<<"$(awk -v ox="$ox" -v oy="$oy" -v s="$scale" -v p="$stats" \
         'BEGIN { split(p, a, " "); printf "%d %d", ox + a[1] * s, oy + a[2] * s }')"
     movies_seen=""
     while level_shown "$level" && [[ $(trace_line final) != 1 ]]; do
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended early"
-        [[ $movies_seen == *"|$(trace_line movie)|" ]] || movies_seen+="|$(trace_line movie)|"
+        note_movie
         if [[ $(trace_line stats) != none ]]; then
             xdotool mousemove --window "$wid" "$bx" "$by" mousedown 1
             sleep 0.08
@@ -114,7 +125,7 @@ continue_from_stats() {
         fi
         seen=$(level_frame)
         for _ in $(seq 20); do [[ $(level_frame) != "$seen" ]] && break; sleep 0.05; done
-        [[ $movies_seen == *"|$(trace_line movie)|" ]] || movies_seen+="|$(trace_line movie)|"
+        note_movie
     done
     echo "$SECONDS s: continue pressed $presses times" >>"$work/moves.log"
 }

@@ -28,7 +28,6 @@ banner_x=335 banner_y=64
 # Around the particle widget "galleryEffect" at (360, 516) in the window.
 effect_area=160x120+292+460
 
-shoot() { import -window root "$work/shot.png" 2>/dev/null; }
 # Two "r g b" that differ by at most 3 a channel: the menu's movie moves behind the glass.
 close_to() {
     local a b
@@ -53,7 +52,7 @@ start_game "$game" --ui-gallery
 # stops fading.
 base="" previous="" r=0 g=0 b=0 nr=0 nb=0
 gallery_shown() {
-    shoot
+    shoot "$work/shot.png"
     read -r r g b <<<"$(pixel $panel_x $panel_y)" || true
     read -r nr _ nb <<<"$(pixel $banner_x $banner_y)" || true
     (( nb > 150 && nr > 50 && b > r + 20 && r < 60 )) || return 1
@@ -68,7 +67,7 @@ read -r br bg bb <<<"$base" || true
 
 # The effect's additive glints are far brighter than the glass around them.
 effect_lit() {
-    shoot
+    shoot "$work/shot.png"
     brightest=$(convert "$work/shot.png" -crop $effect_area -colorspace gray -format '%[fx:int(255*maxima)]' info:)
     (( brightest > 160 ))
 }
@@ -83,7 +82,7 @@ tinted="" tr=0 tg=0 tb=0
 # is moved off and back each time, so a motion the game missed while busy comes again.
 echo "waiting for the hover tint" >&2
 until [[ -n $tinted ]]; do
-    shoot
+    shoot "$work/shot.png"
     read -r tr tg tb <<<"$(pixel $probe_x $probe_y)" || true
     if near "$tr" $want_r && near "$tg" $want_g && near "$tb" $want_b; then
         tinted=yes
@@ -99,7 +98,7 @@ cp "$work/shot.png" "$shot_dir/ui_gallery.png"
 # Leaving the picture turns it back.
 xdotool mousemove 10 10
 picture_restored() {
-    shoot
+    shoot "$work/shot.png"
     close_to "$(pixel $probe_x $probe_y)" "$base"
 }
 wait_for "the picture to turn back after the pointer left" picture_restored
@@ -107,11 +106,11 @@ wait_for "the picture to turn back after the pointer left" picture_restored
 # Waits until the game has printed the line LINE at least COUNT times (1 unless given): the
 # input before it has been seen, however slowly the game ticks. The UI reads the mouse and keys
 # once a frame, so each press is let go only once the game saw it.
+printed() { # line count
+    (( $(grep -cxF -- "$1" "$work/game.log" || true) >= $2 ))
+}
 await() { # line [count]
-    until (( $(grep -cxF -- "$1" "$work/game.log" || true) >= ${2:-1} )); do
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended early, waiting for the line: $1"
-        sleep 0.05
-    done
+    wait_for "the line: $1" printed "$1" "${2:-1}"
 }
 click() { # x y widget [releases before]
     xdotool mousemove "$1" "$2"
